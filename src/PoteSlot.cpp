@@ -1,0 +1,30 @@
+// Start-up: the application object, the main window, the event loop.
+
+#include "Unit1.h"
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    // Scale by whole numbers only, so the pixel art stays crisp and every rectangle keeps its place.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8("ぽてまるスロット"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("poteslot"));
+    mapInterfaceFace();
+
+    std::unique_ptr<TForm1> Form1;
+    try {
+        Form1 = std::make_unique<TForm1>();
+    } catch (const std::exception& error) {
+        // Without its spin timer the window cannot be built: say why, show no window, fail.
+        showException(error);
+        return 1;
+    }
+    Form1->show();
+    return QApplication::exec();
+}

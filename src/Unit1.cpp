@@ -1,0 +1,315 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "art/Pictures.h"
+#include "controls/NewCtrls.h"
+#include "controls/RndRectBtn.h"
+#include "platform/Application.h"
+#include "platform/ColorToRGB.h"
+#include "platform/Component.h"
+#include "platform/Fonts.h"
+#include "platform/QuitSignals.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// The fixed geometry of the client area, (left, top)-(right, bottom) with right and bottom
+// exclusive, as QRect(left, top, width, height).
+constexpr std::array<QRect, 3> kReelWindows = {QRect(10, 10, 32, 32), QRect(46, 10, 32, 32), QRect(82, 10, 32, 32)};
+constexpr std::array<QRect, 3> kReelFrames = {QRect(9, 9, 34, 34), QRect(45, 9, 34, 34), QRect(81, 9, 34, 34)};
+constexpr QRect kMascotBox(124, 10, 31, 31);
+constexpr int kCell = 32;         // a reel symbol, and a frame of a mascot sheet
+constexpr int kFrameShown = 31;   // the last row and column of a frame are never shown
+constexpr int kStripLoop = 128;   // offsets 0 and 128 of the strip show the same cell
+
+constexpr QRect kGoButton(123, 46, 36, 31);
+constexpr std::array<QRect, 3> kStopButtons = {QRect(9, 47, 33, 29), QRect(45, 47, 33, 29), QRect(81, 47, 33, 29)};
+
+constexpr int kShowInterval = 200;
+constexpr std::uint32_t kSpinInterval = 30;
+constexpr int kFontPixels = 15;
+
+// The client area paints the window's surface; everything on it is drawn by the game.
+class ClientArea : public QWidget {
+public:
+    ClientArea(const QImage& surface, QWidget* parent) : QWidget(parent), m_surface(surface)
+    {
+        setFixedSize(TForm1::kClientWidth, TForm1::kClientHeight);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.drawImage(event->rect(), m_surface, event->rect());
+    }
+
+private:
+    const QImage& m_surface;
+};
+
+QImage loadPicture(const char* path)
+{
+    QImage image(QString::fromLatin1(path));
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    buildComponents();
+    finishReading(this);  // MMTimer1 arms here, as a component read from the design does
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // No tick may reach a window that is going away.
+    stopAllTimers();
+}
+
+void TForm1::buildComponents()
+{
+    initPictures();
+    setWindowTitle(QString::fromUtf8("ぽてまるｽﾛｯﾄ"));
+    setWindowIcon(QIcon(QString::fromLatin1(Pictures::mainIcon)));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFont(interfaceFont(kFontPixels));
+
+    m_strip = loadPicture(Pictures::reelStrip);
+    for (std::size_t i = 0; i < m_sheets.size(); ++i)
+        m_sheets[i] = loadPicture(Pictures::sheets[i]);
+    m_surface = QImage(kClientWidth, kClientHeight, QImage::Format_RGB32);
+    m_surface.fill(toQColor(clGreen));
+
+    m_client = new ClientArea(m_surface, this);
+    QPalette green = m_client->palette();
+    green.setColor(QPalette::Window, toQColor(clGreen));
+    m_client->setPalette(green);
+    setCentralWidget(m_client);
+
+    Exit1 = menuBar()->addAction(QString::fromUtf8("終了"));
+    About1 = menuBar()->addAction(QString::fromUtf8("説明"));
+    connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
+    connect(About1, &QAction::triggered, this, [this] { guarded([this] { About1Click(); }); });
+
+    GoButton = new QToolButton(m_client);
+    GoButton->setText(QStringLiteral("Go"));
+    GoButton->setGeometry(kGoButton);
+    GoButton->setFocusPolicy(Qt::NoFocus);
+    connect(GoButton, &QToolButton::clicked, this, [this] { guarded([this] { GoButtonClick(); }); });
+
+    const std::array<void (TForm1::*)(), 3> clicks = {&TForm1::BT1Click, &TForm1::BT2Click, &TForm1::BT3Click};
+    std::array<TRndRectBtn*, 3> buttons{};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        auto* button = new TRndRectBtn(m_client);
+        button->setGeometry(kStopButtons[i]);
+        button->setColor(clPurple);
+        button->setEllipseWidth(40);
+        button->setEllipseHeight(40);
+        button->setFocusMark(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+        const auto click = clicks[i];
+        connect(button, &QPushButton::clicked, this, [this, click] { guarded([this, click] { (this->*click)(); }); });
+        buttons[i] = button;
+    }
+    BT1 = buttons[0];
+    BT2 = buttons[1];
+    BT3 = buttons[2];
+    setTabOrder(BT1, BT2);
+    setTabOrder(BT2, BT3);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kShowInterval);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(kShowInterval);
+    connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+
+    // Enabled stays at its default, so the design read arms it; FormCreate switches it off.
+    MMTimer1 = new TMMTimer(this);
+    MMTimer1->setInterval(kSpinInterval);
+    MMTimer1->setOnTimer([this](QObject* sender) { TimerActive(sender); });
+
+    m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    BT1->setFocus();  // first in tab order: it has the focus when the window first becomes active
+}
+
+void TForm1::FormCreate()
+{
+    stopAllTimers();
+    m_game.state() = TSlotState{};
+    m_random.seedFromClock();
+
+    // The resting picture: black reel frames, the standing mascot in every reel, the idle face.
+    QPainter painter(&m_surface);
+    for (const QRect& frame : kReelFrames)
+        painter.fillRect(frame, Qt::black);
+    painter.end();
+    for (int i = 1; i <= 3; ++i)
+        DrawReel(i, m_game.state().reel(i).ReelPos);
+    DrawMascot(MascotSheet::Image3, 0);
+
+    m_created = true;
+}
+
+TRndRectBtn* TForm1::stopButton(int reel) const
+{
+    switch (reel) {
+    case 1: return BT1;
+    case 2: return BT2;
+    case 3: return BT3;
+    default: return nullptr;
+    }
+}
+
+void TForm1::GoButtonClick() { m_game.startGame(); }
+void TForm1::BT1Click() { m_game.requestStop(1); }
+void TForm1::BT2Click() { m_game.requestStop(2); }
+void TForm1::BT3Click() { m_game.requestStop(3); }
+void TForm1::Timer1Timer() { m_game.winShowStep(); }
+void TForm1::Timer2Timer() { m_game.nearMissStep(); }
+
+void TForm1::TimerActive(QObject*)
+{
+    // The game and the window belong to the GUI thread: the tick only says that it happened.
+    if (m_tickPending.exchange(true))
+        return;
+    const std::uint32_t arming = m_spinArming.load();
+    QMetaObject::invokeMethod(this, [this, arming] { processSpinTick(arming); }, Qt::QueuedConnection);
+}
+
+void TForm1::processSpinTick(std::uint32_t arming)
+{
+    m_tickPending = false;
+    // A tick that was on its way when the spin timer went off would move a settled line on, or
+    // judge a game twice: drop it.
+    if (!m_created || !m_spinOn || arming != m_spinArming.load())
+        return;
+    guarded([this] { m_game.spinTick(); });
+}
+
+void TForm1::Exit1Click()
+{
+    stopAllTimers();
+    QCoreApplication::quit();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // The close box, the window manager's close and Alt+F4 all quit the game the same way.
+    event->accept();
+    guarded([this] { Exit1Click(); });
+}
+
+void TForm1::About1Click()
+{
+    auto dialog = std::make_unique<TFhelp>(this);
+    dialog->exec();
+}
+
+void TForm1::stopAllTimers()
+{
+    switchSpinTimer(false);
+    if (Timer1)
+        Timer1->stop();
+    if (Timer2)
+        Timer2->stop();
+}
+
+void TForm1::switchSpinTimer(bool on)
+{
+    if (!MMTimer1)
+        return;
+    if (!on) {
+        m_spinOn = false;
+        MMTimer1->setEnabled(false);
+        return;
+    }
+    if (m_spinOn && MMTimer1->isArmed())
+        return;  // already running: keep its phase
+    m_spinOn = true;
+    m_spinArming.fetch_add(1);
+    // A timer the service refused stays "enabled" without running; switching it off first makes
+    // this "Go" try again instead of leaving the reels frozen until a restart.
+    if (MMTimer1->Enabled() && !MMTimer1->isArmed())
+        MMTimer1->setEnabled(false);
+    MMTimer1->setEnabled(true);
+}
+
+void TForm1::setTimer(SlotTimer timer, bool on)
+{
+    QTimer* show = nullptr;
+    switch (timer) {
+    case SlotTimer::Spin:
+        switchSpinTimer(on);
+        return;
+    case SlotTimer::WinShow:
+        show = Timer1;
+        break;
+    case SlotTimer::NearMiss:
+        show = Timer2;
+        break;
+    }
+    if (!on)
+        show->stop();
+    else if (!show->isActive())
+        show->start();
+}
+
+int TForm1::draw0to5()
+{
+    return m_scriptedDraw ? m_scriptedDraw() : m_random.draw0to5();
+}
+
+void TForm1::copyToSurface(const QImage& source, const QRect& from, QPoint to)
+{
+    QPainter painter(&m_surface);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(to, source, from);
+    painter.end();
+    m_client->update(QRect(to, from.size()));
+}
+
+void TForm1::DrawReel(int reel, int y)
+{
+    if (reel < 1 || reel > 3)
+        return;
+    // Positions just below 0 show the strip's last rows, which continue into its first cell:
+    // the strip loops every 128 rows, so the copy never reads outside the picture.
+    const int top = ((y % kStripLoop) + kStripLoop) % kStripLoop;
+    copyToSurface(m_strip, QRect(0, top, kCell, kCell), kReelWindows[static_cast<std::size_t>(reel - 1)].topLeft());
+}
+
+void TForm1::DrawMascot(MascotSheet sheet, int frame)
+{
+    if (frame < 0 || frame > 2)
+        return;
+    const QImage& picture = m_sheets[static_cast<std::size_t>(sheet)];
+    copyToSurface(picture, QRect(0, frame * kCell, kFrameShown, kFrameShown), kMascotBox.topLeft());
+}
+
+void TForm1::SetStopColour(int reel, TColor colour)
+{
+    if (TRndRectBtn* button = stopButton(reel))
+        button->setColor(colour);
+}

@@ -1,0 +1,84 @@
+#include "Unit2.h"
+
+#include "Version.h"
+#include "art/Pictures.h"
+#include "controls/URLLabel.h"
+#include "platform/ColorToRGB.h"
+#include "platform/Fonts.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+constexpr int kFontPixels = 12;
+
+QLabel* makeLabel(QWidget* parent, QPoint at, const char* text, int pixels = kFontPixels)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setFont(interfaceFont(pixels));
+    label->move(at);
+    label->adjustSize();  // labels size themselves to their text
+    return label;
+}
+
+} // namespace
+
+TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
+{
+    initPictures();
+    setWindowTitle(QString::fromUtf8("プログラムについて"));
+    // A fixed-size tool window: a thin caption with a close box only.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowIcon(QIcon(QString::fromLatin1(Pictures::aboutIcon)));
+    setFont(interfaceFont(kFontPixels));
+    setFixedSize(kClientWidth, kClientHeight);
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(8, 8, 35, 35);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QIcon(QString::fromLatin1(Pictures::mainIcon)).pixmap(32, 32));
+
+    OKButton = new QPushButton(QStringLiteral("O K"), this);
+    OKButton->setGeometry(224, 8, 57, 33);
+    OKButton->setAutoDefault(true);  // Enter presses it because it has the focus, not as a default
+    OKButton->setDefault(false);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    Label6 = makeLabel(this, {56, 16}, "ぽてまるスロット", 18);
+    QFont title = Label6->font();
+    title.setBold(true);
+    Label6->setFont(title);
+    Label6->adjustSize();
+
+    const QByteArray version = QByteArrayLiteral("Ver." POTESLOT_VERSION_STRING "  1998");
+    Label1 = makeLabel(this, {132, 42}, version.constData());
+    Label7 = makeLabel(this, {8, 56}, "＜遊び方＞");
+    Label7->setWordWrap(true);
+    Label2 = makeLabel(this, {8, 72}, "（１）「Ｇｏ」ボタンでスロットをスタートします。");
+    Label3 = makeLabel(this, {8, 88}, "（２）左の３つのボタンでぽてまるを揃えて下さい。");
+    Label5 = makeLabel(this, {8, 112}, "※他にも愉快なぽてまるソフトがいっぱい！");
+    Label8 = makeLabel(this, {20, 128}, "ぽてまるシリーズのホームページもぜひ見てネ。");
+
+    URLLabel1 = new TURLLabel(this);
+    URLLabel1->setText(QString::fromLatin1(kHomePage));
+    QFont link = interfaceFont(13);
+    link.setUnderline(true);
+    URLLabel1->setFont(link);
+    URLLabel1->setFontColor(clBlue);
+    URLLabel1->setExecutable(true);
+    URLLabel1->setHotColor(clRed);
+    URLLabel1->move(32, 144);
+    URLLabel1->adjustSize();
+
+    Label4 = makeLabel(this, {48, 165}, "PoteSlot開発チーム  dev@example.org");
+
+    // Only the OK button takes the focus, so Enter and Escape both close the box at once.
+    OKButton->setFocus();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}

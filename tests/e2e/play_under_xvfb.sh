@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Starts the real program on a private Xvfb display, plays it with the mouse (xdotool) and checks
+# the screen: the window appears with its caption, a game settles on a line of real symbols, an
+# instant stop of all three reels wins, and "終了" ends the program with status 0.
+# Usage: play_under_xvfb.sh PROGRAM REEL_STRIP_BMP OUTPUT_DIR
+set -euo pipefail
+program=$1 strip=$2 out=$3
+mkdir -p "$out"
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$work"
+
+"$program" >"$work/game.log" 2>&1 &
+game_pid=$!
+window=""
+for _ in $(seq 200); do
+    window=$(xdotool search --name 'ぽてまるｽﾛｯﾄ' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.05
+done
+[ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/game.log"; exit 1; }
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+title=$(xdotool getwindowname "$window")
+[ "$title" = "ぽてまるｽﾛｯﾄ" ] || { echo "FAIL: caption is '$title'"; exit 1; }
+# The client area is the bottom 81 rows of the window, below the menu bar.
+cx=$X
+cy=$((Y + HEIGHT - 81))
+at() { echo "mousemove $((cx + $1)) $((cy + $2))"; }
+
+shot() { import -window root -crop "166x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"; }
+reel_cell() { # reel 1..3 -> crop of the screen
+    local left=$((10 + ($1 - 1) * 36))
+    import -window root -crop "32x32+$((cx + left))+$((cy + 10))" +repage "$work/reel$1.png"
+}
+symbol_of_reel() { # prints the strip offset of the symbol the reel shows, or "none"
+    reel_cell "$1"
+    for offset in 0 32 64 96; do
+        convert "$strip" -crop "32x32+0+$offset" +repage "$work/cell$offset.png"
+        diff=$(compare -metric AE "$work/reel$1.png" "$work/cell$offset.png" null: 2>&1 || true)
+        [ "$diff" = 0 ] && { echo "$offset"; return; }
+    done
+    echo none
+}
+
+shot rest
+for i in 1 2 3; do
+    [ "$(symbol_of_reel $i)" = 0 ] || { echo "FAIL: reel $i does not show the standing mascot at rest"; exit 1; }
+done
+
+# "Go" and the three stops in one burst, before the first 30 ms tick: every reel starts from the
+# same symbol, so all three rest on the same one, a win.
+xdotool $(at 141 61) click 1 $(at 25 61) click 1 $(at 61 61) click 1 $(at 97 61) click 1
+sleep 1.5
+a=$(symbol_of_reel 1) b=$(symbol_of_reel 2) c=$(symbol_of_reel 3)
+[ "$a" != none ] && [ "$a" = "$b" ] && [ "$b" = "$c" ] || { echo "FAIL: no line of three after instant stops ($a $b $c)"; exit 1; }
+sleep 0.5
+shot win
+echo "won on symbol $a"
+
+
+# A game with stops spread out in time.
+xdotool $(at 141 61) click 1
+sleep 1.2
+xdotool $(at 25 61) click 1
+sleep 0.35
+xdotool $(at 61 61) click 1
+sleep 0.45
+xdotool $(at 97 61) click 1
+sleep 1.5
+shot played
+for i in 1 2 3; do
+    s=$(symbol_of_reel $i)
+    [ "$s" != none ] || { echo "FAIL: reel $i did not settle on a symbol"; exit 1; }
+    echo "reel $i rests on symbol $s"
+done
+
+# "終了" is the first item of the menu bar.
+xdotool mousemove $((X + 18)) $((Y + 10)) click 1
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$game_pid" 2>/dev/null; then echo "FAIL: 終了 did not end the program"; exit 1; fi
+wait "$game_pid" && status=0 || status=$?
+game_pid=""
+[ "$status" = 0 ] || { echo "FAIL: exit status $status"; exit 1; }
+echo "e2e: 1 passed, 0 failed"

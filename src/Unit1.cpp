@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "AccessibleBox.h"
 #include "Unit2.h"
 #include "art/Pictures.h"
 #include "controls/NewCtrls.h"
@@ -59,6 +60,25 @@ protected:
 private:
     const QImage& m_surface;
 };
+
+// What a screen reader says for each reel symbol, by strip offset 0, 32, 64, 96.
+constexpr std::array<const char*, 4> kSymbolNames = {
+    "草の上で片方の羽を上げて立つぽてまる",
+    "転んだぽてまる",
+    "照れているぽてまる",
+    "サングラスのぽてまる",
+};
+
+// What a screen reader says for each face of the mascot, by sheet (Image2 to Image6) and frame.
+constexpr std::array<std::array<const char*, 3>, 5> kFaceNames = {{
+    {"リールを見つめている", "どきどきしている", "燃えている"},
+    {"待っている", "片方の羽を振っている", "もう片方の羽を振っている"},
+    {"すねている", "すねている", "すねている"},
+    {"踊っている", "踊っている", "踊っている"},
+    {"大喜びしている", "大喜びしている", "大喜びしている"},
+}};
+
+constexpr std::array<const char*, 3> kReelSides = {"左", "真ん中", "右"};
 
 QImage loadPicture(const char* path)
 {
@@ -145,6 +165,8 @@ void TForm1::buildComponents()
     MMTimer1->setInterval(kSpinInterval);
     MMTimer1->setOnTimer([this](QObject* sender) { TimerActive(sender); });
 
+    buildAccessibility();
+
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -152,6 +174,41 @@ void TForm1::buildComponents()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     BT1->setFocus();  // first in tab order: it has the focus when the window first becomes active
+}
+
+void TForm1::buildAccessibility()
+{
+    GoButton->setAccessibleName(QStringLiteral("Go"));
+    GoButton->setAccessibleDescription(QString::fromUtf8("スロットをスタートします"));
+    for (int i = 1; i <= 3; ++i) {
+        const auto side = QString::fromUtf8(kReelSides[static_cast<std::size_t>(i - 1)]);
+        TRndRectBtn* button = stopButton(i);
+        button->setAccessibleName(QString::fromUtf8("ストップ%1").arg(i));
+        button->setAccessibleDescription(QString::fromUtf8("%1のリールを止めます").arg(side));
+
+        auto* box = new TAccessibleBox(QString::fromUtf8("リール%1").arg(i), QString::fromUtf8("%1のリール").arg(side),
+                                       [this, i] { return reelValue(i); }, m_client);
+        box->setGeometry(kReelWindows[static_cast<std::size_t>(i - 1)]);
+        m_reelBoxes[static_cast<std::size_t>(i - 1)] = box;
+    }
+    m_mascotBox = new TAccessibleBox(QString::fromUtf8("ぽてまる"), QString::fromUtf8("ゲームに合わせて表情を変えるぽてまる"),
+                                     [this] { return mascotValue(); }, m_client);
+    m_mascotBox->setGeometry(kMascotBox);
+}
+
+QString TForm1::reelValue(int reel) const
+{
+    const auto& s = m_game.state();
+    const int pos = s.reel(reel).ReelPos;
+    const bool atRest = (!m_spinOn || s.settled(reel) == 1) && pos > 0 && pos <= kStripLoop && pos % kCell == 0;
+    if (!atRest)
+        return QString::fromUtf8("回転中");
+    return QString::fromUtf8(kSymbolNames[static_cast<std::size_t>((pos % kStripLoop) / kCell)]);
+}
+
+QString TForm1::mascotValue() const
+{
+    return QString::fromUtf8(kFaceNames[static_cast<std::size_t>(m_faceSheet)][static_cast<std::size_t>(m_faceFrame)]);
 }
 
 void TForm1::FormCreate()
@@ -243,6 +300,9 @@ void TForm1::switchSpinTimer(bool on)
     if (!on) {
         m_spinOn = false;
         MMTimer1->setEnabled(false);
+        for (TAccessibleBox* box : m_reelBoxes)
+            if (box)
+                box->valueMayHaveChanged();
         return;
     }
     if (m_spinOn && MMTimer1->isArmed())
@@ -298,6 +358,8 @@ void TForm1::DrawReel(int reel, int y)
     // the strip loops every 128 rows, so the copy never reads outside the picture.
     const int top = ((y % kStripLoop) + kStripLoop) % kStripLoop;
     copyToSurface(m_strip, QRect(0, top, kCell, kCell), kReelWindows[static_cast<std::size_t>(reel - 1)].topLeft());
+    if (TAccessibleBox* box = m_reelBoxes[static_cast<std::size_t>(reel - 1)])
+        box->valueMayHaveChanged();
 }
 
 void TForm1::DrawMascot(MascotSheet sheet, int frame)
@@ -306,6 +368,10 @@ void TForm1::DrawMascot(MascotSheet sheet, int frame)
         return;
     const QImage& picture = m_sheets[static_cast<std::size_t>(sheet)];
     copyToSurface(picture, QRect(0, frame * kCell, kFrameShown, kFrameShown), kMascotBox.topLeft());
+    m_faceSheet = sheet;
+    m_faceFrame = frame;
+    if (m_mascotBox)
+        m_mascotBox->valueMayHaveChanged();
 }
 
 void TForm1::SetStopColour(int reel, TColor colour)

@@ -15,6 +15,7 @@ class QAction;
 class QTimer;
 class QToolButton;
 class QuitSignals;
+class TAccessibleBox;
 class TMMTimer;
 class TRndRectBtn;
 
@@ -83,6 +84,9 @@ private:
     void processSpinTick(std::uint32_t arming);
     void stopAllTimers();
     void copyToSurface(const QImage& source, const QRect& from, QPoint to);
+    void buildAccessibility();
+    QString reelValue(int reel) const;
+    QString mascotValue() const;
 
     SlotGame m_game{*this};
     ClockSeededRandom m_random;
@@ -101,4 +105,9 @@ private:
     // GUI thread never builds up a backlog of ticks.
     std::atomic<bool> m_tickPending{false};
     QuitSignals* m_quitSignals = nullptr;
+
+    std::array<TAccessibleBox*, 3> m_reelBoxes{};
+    TAccessibleBox* m_mascotBox = nullptr;
+    MascotSheet m_faceSheet = MascotSheet::Image3;  // what the mascot box shows now
+    int m_faceFrame = 0;
 };

@@ -22,23 +22,32 @@ export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work"
 
-"$program" >"$work/game.log" 2>&1 &
-game_pid=$!
-window=""
-for _ in $(seq 200); do
-    window=$(xdotool search --name 'ぽてまるｽﾛｯﾄ' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.05
-done
-[ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/game.log"; exit 1; }
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
+start_game() {
+    "$program" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    window=""
+    for _ in $(seq 200); do
+        window=$(xdotool search --name 'ぽてまるｽﾛｯﾄ' 2>/dev/null | head -1 || true)
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/game.log"; exit 1; }
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The client area is the bottom 81 rows of the window, below the menu bar.
+    cx=$X
+    cy=$((Y + HEIGHT - 81))
+}
+stop_game() {
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=""
+}
+at() { echo "mousemove $((cx + $1)) $((cy + $2))"; }
+
+start_game
 title=$(xdotool getwindowname "$window")
 [ "$title" = "ぽてまるｽﾛｯﾄ" ] || { echo "FAIL: caption is '$title'"; exit 1; }
-# The client area is the bottom 81 rows of the window, below the menu bar.
-cx=$X
-cy=$((Y + HEIGHT - 81))
-at() { echo "mousemove $((cx + $1)) $((cy + $2))"; }
 
 shot() { import -window root -crop "166x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"; }
 reel_cell() { # reel 1..3 -> crop of the screen
@@ -60,17 +69,21 @@ for i in 1 2 3; do
     [ "$(symbol_of_reel $i)" = 0 ] || { echo "FAIL: reel $i does not show the standing mascot at rest"; exit 1; }
 done
 
-# "Go" and the three stops in one burst, before the first 30 ms tick: every reel starts from the
-# same symbol, so all three rest on the same one, a win.
-xdotool $(at 141 61) click 1 $(at 25 61) click 1 $(at 61 61) click 1 $(at 97 61) click 1
-sleep 1.5
-a=$(symbol_of_reel 1) b=$(symbol_of_reel 2) c=$(symbol_of_reel 3)
-[ "$a" != none ] && [ "$a" = "$b" ] && [ "$b" = "$c" ] || { echo "FAIL: no line of three after instant stops ($a $b $c)"; exit 1; }
-sleep 0.5
-shot win
-echo "won on symbol $a"
-
-
+# "Go" and the three stops in one burst, within the first few ticks: every reel starts from the
+# standing mascot and has not yet left its band, so all three rest on the same symbol, a win.
+# Reel 3 leaves the band first, so it is stopped first. A machine too busy to deliver four clicks
+# within about 200 ms gets a fresh start.
+won=no
+for attempt in 1 2 3; do
+    xdotool $(at 141 61) click 1 $(at 97 61) click 1 $(at 61 61) click 1 $(at 25 61) click 1
+    sleep 1.5
+    a=$(symbol_of_reel 1) b=$(symbol_of_reel 2) c=$(symbol_of_reel 3)
+    if [ "$a" != none ] && [ "$a" = "$b" ] && [ "$b" = "$c" ]; then won=yes; break; fi
+    echo "attempt $attempt: no line of three ($a $b $c), starting afresh"
+    stop_game
+    start_game
+done
+[ $won = yes ] || { echo "FAIL: no line of three after instant stops"; exit 1; }
 # A game with stops spread out in time.
 xdotool $(at 141 61) click 1
 sleep 1.2

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/SlotGame.h"
 #include "game/SlotOperations.h"
 
 #include <cstdio>
@@ -70,5 +71,25 @@ public:
         case SlotTimer::NearMiss: return "nearmiss";
         }
         return "?";
+    }
+};
+
+using Trace = std::vector<std::string>;
+
+// A game wired to a recorder, its state at hand.
+struct Slot {
+    RecordingOperations ops;
+    SlotGame game{ops};
+    TSlotState& s = game.state();
+
+    // Runs spin ticks the way the window does: only while the spin timer is on.
+    int tickUntilSpinStops(int limit = 200)
+    {
+        int ticks = 0;
+        while (ops.isOn(SlotTimer::Spin) && ticks < limit) {
+            game.spinTick();
+            ++ticks;
+        }
+        return ticks;
     }
 };

@@ -11,25 +11,6 @@
 
 namespace {
 
-using Trace = std::vector<std::string>;
-
-struct Slot {
-    RecordingOperations ops;
-    SlotGame game{ops};
-    TSlotState& s = game.state();
-
-    // Runs spin ticks the way the window does: only while the spin timer is on.
-    int tickUntilSpinStops(int limit = 200)
-    {
-        int ticks = 0;
-        while (ops.isOn(SlotTimer::Spin) && ticks < limit) {
-            game.spinTick();
-            ++ticks;
-        }
-        return ticks;
-    }
-};
-
 constexpr int kRest = 999;  // the reel has settled and is not drawn in this tick
 
 TEST(SlotState, StartsWithEveryReelOnTheStandingMascotAndEverythingElseZero)

@@ -9,14 +9,6 @@
 
 namespace {
 
-using Trace = std::vector<std::string>;
-
-struct Slot {
-    RecordingOperations ops;
-    SlotGame game{ops};
-    TSlotState& s = game.state();
-};
-
 TEST(Hantei, ChoosesBetweenWinNearMissDroughtHintAndNothing)
 {
     struct Case {
@@ -77,8 +69,7 @@ TEST(WinShow, DancesByTheDrawOfTheWinningGameWhileTheButtonColoursGoRound)
         t.game.startGame();
         for (int i = 1; i <= 3; ++i)
             t.game.requestStop(i);  // all from 128: a line of three on 64
-        while (t.ops.isOn(SlotTimer::Spin))
-            t.game.spinTick();
+        t.tickUntilSpinStops();
         ASSERT_TRUE(t.ops.isOn(SlotTimer::WinShow));
         t.ops.take();
 
@@ -109,8 +100,7 @@ TEST(WinShow, NextGoSwitchesItOffAndCountsTheNewGame)
     t.game.startGame();
     for (int i = 1; i <= 3; ++i)
         t.game.requestStop(i);
-    while (t.ops.isOn(SlotTimer::Spin))
-        t.game.spinTick();
+    t.tickUntilSpinStops();
     EXPECT_EQ(t.s.MissCount, 0);
     t.game.winShowStep();
     t.game.winShowStep();
@@ -157,8 +147,7 @@ TEST(DroughtHint, FirstAppearsInTheEleventhLosingGameWithSpeedDrawFive)
             t.s.reel(i).ReelPos = at[i - 1];
             t.game.requestStop(i);
         }
-        while (t.ops.isOn(SlotTimer::Spin))
-            t.game.spinTick();
+        t.tickUntilSpinStops();
         const Trace trace = t.ops.take();
         const bool firedUp = std::find(trace.begin(), trace.end(), "mascot Image2 2") != trace.end();
         EXPECT_EQ(firedUp, game >= 11) << "game " << game;

@@ -84,6 +84,10 @@ for attempt in 1 2 3; do
     start_game
 done
 [ $won = yes ] || { echo "FAIL: no line of three after instant stops"; exit 1; }
+sleep 0.5
+shot win
+echo "won on symbol $a"
+
 # A game with stops spread out in time.
 xdotool $(at 141 61) click 1
 sleep 1.2

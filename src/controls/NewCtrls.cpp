@@ -6,11 +6,14 @@ TMMTimer::TMMTimer(QObject* owner) : TComponent(owner) {}
 
 TMMTimer::~TMMTimer()
 {
-    // Straight to the storage: the setter would re-arm nothing anyway, and this way the cancel
-    // below is the only service call. The cancel waits for a tick that is running on the
-    // service thread, so no tick touches this component once its memory goes away.
+    // Switched off straight in the storage, then the timer this component armed last is
+    // cancelled. The cancel waits for a tick of it that is still running on the service thread,
+    // even one whose handler already switched the timer off, so no tick touches this component
+    // once its memory goes away. A component that never armed makes no call at all.
     m_enabled.store(false, std::memory_order_relaxed);
-    RearmTimer();
+    m_timerId.store(0, std::memory_order_release);
+    if (const std::uint32_t last = m_lastArmedId.load(std::memory_order_acquire); last != 0)
+        PeriodicTimerService::instance().cancel(last);
 }
 
 void TMMTimer::setEnabled(bool enabled)
@@ -41,7 +44,7 @@ void TMMTimer::setOnTimer(TNotifyEvent handler)
     const int spare = 1 - m_currentOnTimer.load(std::memory_order_relaxed);
     m_onTimer[spare] = std::move(handler);
     PeriodicTimerService::instance().whileNotTicking(
-        m_timerId.load(std::memory_order_acquire),
+        m_lastArmedId.load(std::memory_order_acquire),
         [this, spare] { m_currentOnTimer.store(spare, std::memory_order_release); });
 }
 
@@ -73,5 +76,6 @@ void TMMTimer::RearmTimer()
     const std::uint32_t id = service.start(Interval(), &TMMTimer::MMTimerCallback, this);
     if (id == 0)
         throw EMMTimerError();
+    m_lastArmedId.store(id, std::memory_order_release);
     m_timerId.store(id, std::memory_order_release);
 }

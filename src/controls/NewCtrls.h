@@ -57,6 +57,9 @@ private:
     void RearmTimer();
 
     std::atomic<std::uint32_t> m_timerId{0}; // TimerID
+    // The last timer this component armed. A handler that switches its own timer off leaves
+    // TimerID at 0 while its tick is still running; waiting on this id still finds that tick.
+    std::atomic<std::uint32_t> m_lastArmedId{0};
     std::atomic<std::uint32_t> m_interval{1000};
     // Two slots so that a new handler is stored while a tick may still be calling the old one;
     // the switch happens while no tick runs, and the tick reads the slot without a lock. The old

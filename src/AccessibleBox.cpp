@@ -37,6 +37,9 @@ TAccessibleBox::TAccessibleBox(const QString& name, const QString& description, 
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    // It never paints, so it stays out of every repaint of the reel or mascot under it: without
+    // this, each spin tick would run three paint events that draw nothing.
+    setUpdatesEnabled(false);
 }
 
 void TAccessibleBox::valueMayHaveChanged()

@@ -9,6 +9,7 @@
 #include "platform/ColorToRGB.h"
 #include "platform/Component.h"
 #include "platform/Fonts.h"
+#include "platform/PeriodicTimerService.h"
 #include "platform/QuitSignals.h"
 
 #include <QApplication>
@@ -53,8 +54,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        // Rectangle by rectangle: a spin tick dirties three 32x32 reels, and one copy of
+        // their bounding box is large enough for Qt to split it over its thread pool and then
+        // wait for the pool, a sleep and a wake-up on every tick.
         QPainter painter(this);
-        painter.drawImage(event->rect(), m_surface, event->rect());
+        for (const QRect& r : event->region())
+            painter.drawImage(r.topLeft(), m_surface, r);
     }
 
 private:
@@ -90,6 +95,9 @@ QImage loadPicture(const char* path)
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
+    // This thread draws every tick the timer thread hands over; on a busy machine it must not
+    // wait out another program's time slice first.
+    PeriodicTimerService::requestPromptWakeups();
     buildComponents();
     finishReading(this);  // MMTimer1 arms here, as a component read from the design does
     FormCreate();

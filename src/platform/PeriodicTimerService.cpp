@@ -5,11 +5,28 @@
 
 #if defined(__linux__)
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace {
 // Written by the service thread just before each callback, read by that callback only.
 thread_local PeriodicTimerService::Clock::time_point currentDeadline{};
+
+#if defined(__linux__)
+// The kernel's struct sched_attr (its first version); sched_setattr(2) has no glibc wrapper.
+struct SchedAttr {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+};
+#endif
 } // namespace
 
 PeriodicTimerService& PeriodicTimerService::instance()
@@ -82,6 +99,22 @@ PeriodicTimerService::Clock::time_point PeriodicTimerService::tickDeadline()
     return currentDeadline;
 }
 
+// On a busy machine the scheduler lets a thread that wakes wait until the running thread's time
+// slice is over, a few milliseconds, unless the woken one asks for a shorter slice of its own. A
+// tick needs tens of microseconds, so we ask for 100 µs and are let in at once. Kernels before
+// 6.12 take no slice request from a normal thread and leave it as it was.
+void PeriodicTimerService::requestPromptWakeups()
+{
+#if defined(__linux__)
+    SchedAttr attr{};
+    attr.size = sizeof attr;
+    attr.policy = 0;  // SCHED_OTHER, the normal policy: no privileges needed
+    attr.nice = getpriority(PRIO_PROCESS, 0);  // keep the thread's niceness
+    attr.runtime = 100'000;  // ns
+    syscall(SYS_sched_setattr, 0, &attr, 0U);
+#endif
+}
+
 bool PeriodicTimerService::onServiceThread() const
 {
     return std::this_thread::get_id() == m_threadId.load(std::memory_order_acquire);
@@ -108,6 +141,7 @@ void PeriodicTimerService::run()
     // The kernel may otherwise add up to 50 µs of slack to each wake-up; a 30 ms spin tick
     // should come when it is due.
     prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+    requestPromptWakeups();
 #endif
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {

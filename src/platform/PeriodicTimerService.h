@@ -74,6 +74,10 @@ public:
 
     bool onServiceThread() const;
 
+    // Lets the calling thread in promptly when it wakes on a busy machine. The service thread
+    // asks for this itself; the thread that draws the ticks should ask too.
+    static void requestPromptWakeups();
+
 private:
     struct Timer
     {

@@ -1,0 +1,92 @@
+// bench_app: the program's own start-up and rest, for comparison with BL-Qt (bench_bl_qt).
+//   bench_app --first-frame LAUNCH_NS   start as the program does, time the first frame, exit
+//   bench_app --rest SECONDS            start, play one losing game, then rest and measure
+// The start-up is the one of PoteSlot.cpp's main, step for step.
+#include "FirstFrameProbe.h"
+#include "ProbeSupport.h"
+
+#include "Unit1.h"
+#include "controls/NewCtrls.h"
+#include "platform/Fonts.h"
+#include "platform/PeriodicTimerService.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool runUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// One game on the real spin timer that ends in neither a win nor a near miss (each stop is
+// pressed only when it cannot match the first), so no show keeps running afterwards and the
+// window is truly at rest.
+bool playLosingGame(TForm1& form)
+{
+    const auto& s = form.game().state();
+    form.GoButtonClick();
+    if (!runUntil([&] { return s.TickCount >= 30; }, 5000))
+        return false;
+    form.BT1Click();
+    const int first = s.reel(1).StopTarget;
+    for (int reel = 2; reel <= 3; ++reel) {
+        if (!runUntil([&] { return SlotGame::stopTargetFor(s.reel(reel).ReelPos) != first; }, 5000))
+            return false;
+        reel == 2 ? form.BT2Click() : form.BT3Click();
+    }
+    return runUntil([&] { return !form.isSpinTimerOn(); }, 5000);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::int64_t launchNs = bench::option(argc, argv, "--first-frame", 0);
+    const int restSeconds = static_cast<int>(bench::option(argc, argv, "--rest", 0));
+    if (launchNs == 0 && restSeconds == 0) {
+        std::fprintf(stderr, "usage: bench_app --first-frame LAUNCH_NS | --rest SECONDS\n");
+        return 2;
+    }
+    if (restSeconds > 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    std::unique_ptr<FirstFrameProbe> firstFrame;
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QApplication app(argc, argv);
+    if (launchNs > 0)
+        firstFrame = std::make_unique<FirstFrameProbe>(launchNs);
+    QApplication::setApplicationName(QString::fromUtf8("ぽてまるスロット"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("poteslot"));
+    mapInterfaceFace();
+    TForm1 form;
+    form.show();
+    bench::result("probe", "app");
+    if (launchNs > 0)
+        return QApplication::exec();
+
+    std::atomic<long> serviceTid{0};
+    form.MMTimer1->setOnTimer([&](QObject* sender) {
+        serviceTid = bench::currentTid();
+        form.TimerActive(sender);
+    });
+    if (!playLosingGame(form) || serviceTid == 0) {
+        std::fprintf(stderr, "bench_app: the game did not come to rest\n");
+        return 1;
+    }
+    runUntil([] { return false; }, 300);  // the last repaint and the idle face
+    measureRest(restSeconds, serviceTid);
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "FirstFrameProbe.h"
+
+#include "ProbeSupport.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#if defined(BENCH_HAVE_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Waits until the display server has handled every request sent so far, the picture included.
+void syncWithDisplay()
+{
+#if defined(BENCH_HAVE_XCB)
+    // The headless platform offers the X11 interface too, without a connection behind it.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+#endif
+}
+
+} // namespace
+
+FirstFrameProbe::FirstFrameProbe(std::int64_t launchNs) : m_launchNs(launchNs)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool FirstFrameProbe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_done || event->type() != QEvent::Expose)
+        return false;
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window)
+        return false;
+    // The window paints and flushes while it handles its expose; run that here to time its end.
+    static_cast<QObject*>(watched)->event(event);
+    if (!window->isExposed())
+        return true;
+    syncWithDisplay();
+    const std::int64_t end = bench::nowNs();
+    m_done = true;
+    bench::result("platform", QGuiApplication::platformName().toStdString());
+    bench::result("startup_ms", static_cast<double>(end - m_launchNs) / 1e6);
+    reportMemory();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    return true;
+}
+
+void reportMemory()
+{
+    bench::result("rss_peak_kb", static_cast<double>(bench::procField("/proc/self/status", "VmHWM")));
+    bench::result("rss_kb", static_cast<double>(bench::procField("/proc/self/smaps_rollup", "Rss")));
+    bench::result("pss_kb", static_cast<double>(bench::procField("/proc/self/smaps_rollup", "Pss")));
+}
+
+void measureRest(int seconds, long serviceTid)
+{
+    const long gui = bench::currentTid();
+    // The rest is timed from a thread of the harness, so that the window's own threads are not
+    // woken even to end it: the figures are taken first, then the GUI thread is told to quit.
+    std::thread watch([=] {
+        const long guiBefore = bench::threadVoluntarySwitches(gui);
+        const long serviceBefore = serviceTid ? bench::threadVoluntarySwitches(serviceTid) : 0;
+        const std::int64_t cpuBefore = bench::processCpuNs();
+        const std::int64_t wallBefore = bench::nowNs();
+        bench::sleepUntilNs(wallBefore + std::int64_t(seconds) * 1'000'000'000);
+        const std::int64_t cpu = bench::processCpuNs() - cpuBefore;
+        const std::int64_t wall = bench::nowNs() - wallBefore;
+        const long guiWakeups = bench::threadVoluntarySwitches(gui) - guiBefore;
+        const long serviceWakeups = serviceTid ? bench::threadVoluntarySwitches(serviceTid) - serviceBefore : 0;
+        bench::result("rest_s", static_cast<double>(wall) / 1e9);
+        bench::result("rest_cpu_10s_ms", static_cast<double>(cpu) / 1e6 * 10e9 / static_cast<double>(wall));
+        bench::result("rest_gui_wakeups", static_cast<double>(guiWakeups));
+        if (serviceTid)
+            bench::result("rest_service_wakeups", static_cast<double>(serviceWakeups));
+        reportMemory();
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    });
+    QCoreApplication::exec();
+    watch.join();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// What every probe of the benchmark suite shares: one clock, the process's CPU time, a few
+// figures from /proc and the way results are written. Standard library and POSIX only, so the
+// probes of the bare timer service stay free of Qt.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Nanoseconds on the monotonic clock, the one steady_clock, QTimer and CLOCK_MONOTONIC share, so
+// a figure taken in one process can be compared with one taken in another.
+std::int64_t nowNs();
+void sleepUntilNs(std::int64_t t);
+
+// The first point at least 50 ms from now that lies phaseUs after a whole multiple of 30 ms of
+// the monotonic clock. Probes running side by side each get their own phase of one shared
+// 30 ms grid, so their wake-ups never pile onto the same moment.
+std::int64_t phaseStartNs(std::int64_t phaseUs);
+
+// CPU time of the whole process (every thread), user plus system, and the system part alone.
+std::int64_t processCpuNs();
+std::int64_t processSystemCpuNs();
+
+// The kernel's thread id of the calling thread, for /proc/self/task/<tid>.
+long currentTid();
+
+// A "Key:   value" line of a /proc file, as a number (kB for memory); -1 when absent.
+long procField(const std::string& path, const std::string& key);
+long threadVoluntarySwitches(long tid);
+
+struct Percentiles {
+    double p50 = 0;
+    double p99 = 0;
+    double max = 0;
+};
+// Nearest-rank percentiles; the samples are sorted in place.
+Percentiles percentiles(std::vector<std::int64_t>& samples);
+
+// Results go to stdout as "key=value" lines, one figure a line, for bench_report.
+void result(const std::string& key, double value);
+void result(const std::string& key, const std::string& value);
+
+// "--name value" from the command line, or the fallback.
+std::int64_t option(int argc, char** argv, const std::string& name, std::int64_t fallback);
+bool hasFlag(int argc, char** argv, const std::string& name);
+
+} // namespace bench

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// The figures of one run of a periodic tick: each tick's wake-up against the deadline it was due
+// at, the drift of the whole run against the ideal grid (start plus whole periods), and the
+// process's CPU time over a window of the run. The same recorder serves our timer service and
+// the baselines, so their figures mean the same thing.
+class TickRecorder
+{
+public:
+    // cpuFromTick and cpuTicks place the CPU window: it opens at that tick's wake-up and closes
+    // cpuTicks ticks later.
+    TickRecorder(std::int64_t periodNs, int ticks, int cpuFromTick, int cpuTicks);
+
+    // The ideal grid's origin: tick k is ideally due at start + k periods.
+    void setGridStart(std::int64_t startNs) { m_start = startNs; }
+
+    // The tick's wake-up and the absolute deadline it was due at. Returns false once the run
+    // has all its ticks.
+    bool record(std::int64_t wakeNs, std::int64_t deadlineNs);
+    // The thread whose wake-ups over the CPU window are counted too (the GUI thread of a window).
+    void setWatchedThread(long tid) { m_guiTid = tid; }
+    // Safe from any thread while the ticking thread records.
+    bool done() const { return count() >= m_ticks; }
+    int count() const { return m_recorded.load(std::memory_order_acquire); }
+
+    // Writes the figures as key=value lines.
+    void report() const;
+
+private:
+    std::int64_t m_start = 0;
+    std::int64_t m_period;
+    int m_ticks;
+    int m_cpuFrom;
+    int m_cpuTicks;
+    std::int64_t m_cpuStartNs = 0;
+    std::int64_t m_cpuStartWall = 0;
+    std::int64_t m_cpuNs = -1;
+    std::int64_t m_sysStartNs = 0;
+    std::int64_t m_sysNs = 0;
+    long m_guiTid = 0;
+    long m_guiSwitchesStart = 0;
+    long m_guiSwitches = -1;
+    std::int64_t m_cpuWallNs = 0;
+    std::vector<std::int64_t> m_wakes;
+    std::vector<std::int64_t> m_deadlines;
+    // Ticks recorded so far: the vectors belong to the ticking thread, this is what others read.
+    std::atomic<int> m_recorded{0};
+};

@@ -1,0 +1,98 @@
+// bench_timer: the bare timer service against BL-sleep, without Qt.
+//   bench_timer service|sleep [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M]
+// "service" arms one 30 ms timer of PeriodicTimerService and records each callback's wake-up
+// against the deadline the service reports for it. "sleep" is BL-sleep: a thread looping on
+// std::this_thread::sleep_for(30 ms), each wake-up against the time it asked for; its drift is
+// what a relative sleep accumulates. --phase-us places the run's start on a shared 30 ms grid
+// (see phaseStartNs), so that probes run side by side keep out of each other's way.
+#include "ProbeSupport.h"
+#include "TickRecorder.h"
+
+#include "platform/PeriodicTimerService.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr std::int64_t kPeriodNs = 30'000'000;
+
+struct ServiceRun {
+    TickRecorder recorder;
+    std::atomic<bool> finished{false};
+    std::atomic<long> tid{0};
+};
+
+void serviceTick(std::uint32_t id, void* user)
+{
+    const std::int64_t wake = bench::nowNs();
+    auto& run = *static_cast<ServiceRun*>(user);
+    const std::int64_t deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      PeriodicTimerService::tickDeadline().time_since_epoch())
+                                      .count();
+    if (run.recorder.count() == 0) {
+        run.recorder.setGridStart(deadline - kPeriodNs);
+        run.tid = bench::currentTid();
+    }
+    if (!run.recorder.record(wake, deadline)) {
+        // From the callback itself: returns at once and no further tick follows.
+        PeriodicTimerService::instance().cancel(id);
+        run.finished = true;
+        run.finished.notify_all();
+    }
+}
+
+int runService(int ticks, int cpuFrom, int cpuTicks)
+{
+    ServiceRun run{TickRecorder(kPeriodNs, ticks, cpuFrom, cpuTicks)};
+    PeriodicTimerService& service = PeriodicTimerService::instance();
+    if (service.start(30, &serviceTick, &run) == 0) {
+        std::fprintf(stderr, "bench_timer: the service gave no timer\n");
+        return 1;
+    }
+    while (run.recorder.count() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const long switchesBefore = bench::threadVoluntarySwitches(run.tid);
+    run.finished.wait(false);
+    const long switches = bench::threadVoluntarySwitches(run.tid) - switchesBefore;
+    run.recorder.report();
+    bench::result("service_wakeups_per_tick", static_cast<double>(switches) / (ticks - 1));
+    return 0;
+}
+
+int runSleep(int ticks, int cpuFrom, int cpuTicks)
+{
+    TickRecorder recorder(kPeriodNs, ticks, cpuFrom, cpuTicks);
+    std::thread loop([&] {
+        recorder.setGridStart(bench::nowNs());
+        for (;;) {
+            const std::int64_t asked = bench::nowNs() + kPeriodNs;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (!recorder.record(bench::nowNs(), asked))
+                break;
+        }
+    });
+    loop.join();
+    recorder.report();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const int ticks = static_cast<int>(bench::option(argc, argv, "--ticks", 1000));
+    const int cpuFrom = static_cast<int>(bench::option(argc, argv, "--cpu-from", ticks / 10));
+    const int cpuTicks = static_cast<int>(bench::option(argc, argv, "--cpu-ticks", 10'000 / 30));
+    bench::sleepUntilNs(bench::phaseStartNs(bench::option(argc, argv, "--phase-us", 0)));
+    bench::result("probe", mode);
+    if (mode == "service")
+        return runService(ticks, cpuFrom, cpuTicks);
+    if (mode == "sleep")
+        return runSleep(ticks, cpuFrom, cpuTicks);
+    std::fprintf(stderr, "usage: bench_timer service|sleep [--ticks N] [--phase-us P]\n");
+    return 2;
+}

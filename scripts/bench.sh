@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Builds the benchmark suite (bench/) in build-bench, runs every probe and prints the table of
+# ratios against the baselines (BL-sleep, BL-UI, BL-Qt), whether each goal holds, and the
+# machine it ran on. Takes about two minutes plus the build; everything it writes stays in
+# build-bench/results (table.md is the table as printed).
+#
+# How the run is laid out, and why:
+# - The four 1000-tick runs (our window, BL-UI, the bare timer service, BL-sleep: 30 s each) run
+#   side by side, each on its own phase of one shared 30 ms grid (7.5 ms apart), so their
+#   wake-ups never coincide; each sleeps more than 99 % of the time, so on two cores they do not
+#   queue behind each other. The rest probes (10 s each) run beside them: at rest they do
+#   nothing at all. The 10 s CPU windows are taken inside the 1000-tick runs.
+# - The same set runs again beside 2 × nproc busy threads (bench_load).
+# - Start-up runs alone, program after program, under a private Xvfb, idle and loaded.
+# - The CPU-bound probes (10 000 games, callgrind) run after the timed ones, never beside them;
+#   the in-process tick benchmark runs last, alone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTESLOT_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs" --target bench_app bench_bl_qt bench_growth bench_load bench_report \
+    bench_spin bench_startup bench_tick bench_timer
+
+bin=$build/bench
+results=$build/results
+rm -rf "$results"
+mkdir -p "$results/idle" "$results/load"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "${load_pid:-}" ] && kill "$load_pid" 2>/dev/null || true
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_RUNTIME_DIR="$work"
+export QT_QPA_PLATFORM=offscreen
+load_threads=$((2 * jobs))
+
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo unknown)
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+{
+    echo "nproc=$jobs"
+    echo "cpu=${cpu:-unknown}"
+    echo "kernel=$(uname -r)"
+    echo "qt=${qt_version%%+*}"
+    echo "date=$(date -u +%Y-%m-%d)"
+    echo "load_threads=$load_threads"
+} >"$results/machine.txt"
+
+# A private X server for start-up to first frame.
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+display=":$(cat "$work/display")"
+
+# Runs a probe in the background, its figures into a file; waits are bounded by timeout.
+probe() { # OUTPUT PROGRAM ARGS...
+    local out=$1
+    shift
+    timeout 120 "$@" >"$out" 2>"$out.log" &
+    pids+=($!)
+}
+
+wait_all() {
+    local failed=0
+    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+    pids=()
+    [ "$failed" = 0 ] || echo "warning: a probe failed; its figures show as n/a" >&2
+}
+
+measure() { # idle|load
+    local dir=$results/$1
+    echo "== $1: 1000 ticks of each timer, rest windows (about 35 s)"
+    probe "$dir/service.txt" "$bin/bench_timer" service --phase-us 0
+    probe "$dir/sleep.txt" "$bin/bench_timer" sleep --phase-us 7500
+    probe "$dir/ui.txt" "$bin/bench_spin" ui --phase-us 15000
+    probe "$dir/app.txt" "$bin/bench_spin" app --phase-us 22500
+    probe "$dir/rest_app.txt" "$bin/bench_app" --rest 10
+    probe "$dir/rest_qt.txt" "$bin/bench_bl_qt" --rest 10
+    wait_all
+    echo "== $1: start-up to first frame under Xvfb"
+    DISPLAY=$display QT_QPA_PLATFORM=xcb timeout 120 "$bin/bench_startup" --runs 7 --warmup 2 \
+        app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$dir/startup.txt" 2>"$dir/startup.log" \
+        || echo "warning: start-up runs failed" >&2
+}
+
+measure idle
+
+"$bin/bench_load" "$load_threads" &
+load_pid=$!
+sleep 1
+measure load
+kill "$load_pid"
+wait "$load_pid" 2>/dev/null || true
+load_pid=""
+
+echo "== 10 000 games; instructions per tick under callgrind"
+probe "$results/growth.txt" "$bin/bench_growth" --games 10000
+if command -v valgrind >/dev/null 2>&1; then
+    (
+        ticks=200
+        for which in app ui core; do
+            valgrind --tool=callgrind --toggle-collect='*runTicks*' \
+                --callgrind-out-file="$work/callgrind.$which" "$bin/bench_tick" --callgrind "$which" "$ticks" \
+                >/dev/null 2>"$work/callgrind.$which.log"
+            total=$(sed -n 's/^totals: //p' "$work/callgrind.$which")
+            echo "${which}_ir_per_tick=$((total / ticks))"
+        done
+    ) >"$results/callgrind.txt" &
+    pids+=($!)
+fi
+wait_all
+
+echo "== wall time per tick in-process (Google Benchmark)"
+"$bin/bench_tick" --benchmark_min_time=0.5 --benchmark_format=csv >"$results/ticks.csv" 2>"$results/ticks.log" \
+    || echo "warning: bench_tick failed" >&2
+
+echo
+"$bin/bench_report" "$results" | tee "$results/table.md"

@@ -155,6 +155,29 @@ TEST(MainWindow, ANearMissShowsTheTenseFaceThenSulksAndEndsIdle)
     EXPECT_EQ(w.form->BT3->Color(), clPurple);
 }
 
+TEST(MainWindow, StopButtonsWorkFromTheKeyboardInTabOrder)
+{
+    Window w;
+    w.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w.form->BT1) << "first in tab order";
+
+    w.draws = {0};
+    w.clickGo();
+    EXPECT_EQ(QApplication::focusWidget(), w.form->BT1) << "Go never takes the focus";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(w.state().reel(1).Spinning, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.form->BT2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.state().reel(2).Spinning, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.form->BT3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(w.state().reel(3).Spinning, 0);
+    EXPECT_EQ(w.state().StopCount, 3);
+}
+
 TEST(MainWindow, RepaintShowsTheTrueStateNotAFreshMachine)
 {
     Window w;

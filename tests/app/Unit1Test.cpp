@@ -3,6 +3,8 @@
 #include "platform/ColorToRGB.h"
 
 #include <QAction>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -37,6 +39,12 @@ TEST(MainWindow, IsBuiltAsDesigned)
     EXPECT_EQ(actions[0]->text(), QString::fromUtf8("終了"));
     EXPECT_EQ(actions[1]->text(), QString::fromUtf8("説明"));
     EXPECT_EQ(actions[0]->menu(), nullptr);
+
+    // The design's face is drawn with the metric-compatible IPAPGothic, which has every glyph.
+    EXPECT_EQ(QFontInfo(f.font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(f.font().pixelSize(), 15);
+    for (const char32_t c : {U'終', U'説', U'ぽ', U'ｽ'})
+        EXPECT_TRUE(QFontMetrics(f.font()).inFontUcs4(c)) << "U+" << std::hex << static_cast<unsigned>(c);
 
     EXPECT_EQ(f.GoButton->text(), QStringLiteral("Go"));
     EXPECT_EQ(f.GoButton->geometry(), QRect(123, 46, 36, 31));

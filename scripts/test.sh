@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing, builds, and runs every test through CTest: first in the normal build,
+# then again with AddressSanitizer and UndefinedBehaviorSanitizer, every finding fatal.
+#   ./scripts/test.sh          both runs
+#   ./scripts/test.sh --quick  the normal build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +11,15 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+run() {
+    local preset=$1
+    echo "== $preset build and tests"
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+}
+
+run default
+if [ "${1:-}" != "--quick" ]; then
+    run asan
+fi

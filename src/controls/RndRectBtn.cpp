@@ -231,9 +231,11 @@ void TRndRectBtn::mouseDoubleClickEvent(QMouseEvent* event)
 void TRndRectBtn::keyPressEvent(QKeyEvent* event)
 {
     // Enter on the focused button clicks it, as on the desktop's dialogs; QPushButton does so
-    // only for default or auto-default buttons.
+    // only for default or auto-default buttons. The keypad's Enter carries the keypad modifier
+    // and is an Enter all the same.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && !autoDefault() && !isDefault()) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && !autoDefault() && !isDefault()) {
         click();
         event->accept();
         return;

@@ -405,7 +405,10 @@ TEST(RndRectBtnInput, TheKeyboardClicksTheFocusedButton)
     QTest::keyClick(button, Qt::Key_Return);
     EXPECT_EQ(clicks.count(), 2);
     QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(clicks.count(), 2) << "a modified Enter is not a click";
+    EXPECT_EQ(clicks.count(), 3) << "the keypad's Enter is an Enter too";
+    QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
+    EXPECT_EQ(clicks.count(), 3) << "an Enter held with Ctrl or Shift is not a click";
 }
 
 namespace {

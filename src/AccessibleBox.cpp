@@ -5,16 +5,54 @@
 
 namespace {
 
-class AccessibleBoxInterface : public QAccessibleWidget {
+// A picture that reads as one line of text: screen readers read a Text interface (Orca's flat
+// review reads it where the picture lies); the bus carries no Value interface for words.
+class AccessibleBoxInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleBoxInterface(TAccessibleBox* box) : QAccessibleWidget(box, QAccessible::Graphic) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return static_cast<TAccessibleBox*>(widget())->value();
+            return shown();
         return QAccessibleWidget::text(t);
     }
+
+    // Read-only text: no caret to speak of, no selection.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = shown();
+        startOffset = qBound(0, startOffset, static_cast<int>(all.size()));
+        endOffset = endOffset < 0 ? static_cast<int>(all.size()) : qBound(startOffset, endOffset, static_cast<int>(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(shown().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return 0; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    QString shown() const { return static_cast<TAccessibleBox*>(widget())->value(); }
 };
 
 QAccessibleInterface* boxFactory(const QString& className, QObject* object)
@@ -40,6 +78,7 @@ TAccessibleBox::TAccessibleBox(const QString& name, const QString& description, 
     // It never paints, so it stays out of every repaint of the reel or mascot under it: without
     // this, each spin tick would run three paint events that draw nothing.
     setUpdatesEnabled(false);
+    m_lastAnnounced = this->value();
 }
 
 void TAccessibleBox::valueMayHaveChanged()
@@ -49,7 +88,8 @@ void TAccessibleBox::valueMayHaveChanged()
     const QString now = value();
     if (now == m_lastAnnounced)
         return;
+    // The whole text is replaced: the bus sends it as a deletion and an insertion.
+    QAccessibleTextUpdateEvent event(this, 0, m_lastAnnounced, now);
     m_lastAnnounced = now;
-    QAccessibleValueChangeEvent event(this, now);
     QAccessible::updateAccessibility(&event);
 }

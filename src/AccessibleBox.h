@@ -7,7 +7,8 @@
 
 // The reels and the mascot box are pictures on the window's drawing surface, not widgets. Each
 // gets one of these invisible stand-ins laid over it, so a screen reader can name it and read
-// what it shows right now.
+// what it shows right now: the picture's name is its accessible name, what it shows is its text,
+// which the desktop's accessibility bus carries through its Text interface.
 class TAccessibleBox : public QWidget {
     Q_OBJECT
 
@@ -17,7 +18,7 @@ public:
     TAccessibleBox(const QString& name, const QString& description, ValueSource value, QWidget* parent);
 
     QString value() const { return m_value ? m_value() : QString(); }
-    // Tells assistive technology that the value may have changed; cheap when none listens.
+    // Tells assistive technology that the text may have changed; cheap when none listens.
     void valueMayHaveChanged();
 
 private:

@@ -1,6 +1,9 @@
 #include "Unit1.h"
 
 #include "AccessibleBox.h"
+#include "AccessibleNotice.h"
+#include "AccessibleTexts.h"
+#include "Keys.h"
 #include "Unit2.h"
 #include "art/Pictures.h"
 #include "controls/NewCtrls.h"
@@ -65,25 +68,6 @@ protected:
 private:
     const QImage& m_surface;
 };
-
-// What a screen reader says for each reel symbol, by strip offset 0, 32, 64, 96.
-constexpr std::array<const char*, 4> kSymbolNames = {
-    "草の上で片方の羽を上げて立つぽてまる",
-    "転んだぽてまる",
-    "照れているぽてまる",
-    "サングラスのぽてまる",
-};
-
-// What a screen reader says for each face of the mascot, by sheet (Image2 to Image6) and frame.
-constexpr std::array<std::array<const char*, 3>, 5> kFaceNames = {{
-    {"リールを見つめている", "どきどきしている", "燃えている"},
-    {"待っている", "片方の羽を振っている", "もう片方の羽を振っている"},
-    {"すねている", "すねている", "すねている"},
-    {"踊っている", "踊っている", "踊っている"},
-    {"大喜びしている", "大喜びしている", "大喜びしている"},
-}};
-
-constexpr std::array<const char*, 3> kReelSides = {"左", "真ん中", "右"};
 
 QImage loadPicture(const char* path)
 {
@@ -174,6 +158,7 @@ void TForm1::buildComponents()
     MMTimer1->setOnTimer([this](QObject* sender) { TimerActive(sender); });
 
     buildAccessibility();
+    Keys::install(*this);
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
 
@@ -187,21 +172,23 @@ void TForm1::buildComponents()
 void TForm1::buildAccessibility()
 {
     GoButton->setAccessibleName(QStringLiteral("Go"));
-    GoButton->setAccessibleDescription(QString::fromUtf8("スロットをスタートします"));
+    GoButton->setAccessibleDescription(AccessibleTexts::goDescription());
     for (int i = 1; i <= 3; ++i) {
-        const auto side = QString::fromUtf8(kReelSides[static_cast<std::size_t>(i - 1)]);
         TRndRectBtn* button = stopButton(i);
-        button->setAccessibleName(QString::fromUtf8("ストップ%1").arg(i));
-        button->setAccessibleDescription(QString::fromUtf8("%1のリールを止めます").arg(side));
+        button->setAccessibleName(AccessibleTexts::stopName(i));
+        button->setAccessibleDescription(AccessibleTexts::stopDescription(i));
 
-        auto* box = new TAccessibleBox(QString::fromUtf8("リール%1").arg(i), QString::fromUtf8("%1のリール").arg(side),
+        auto* box = new TAccessibleBox(AccessibleTexts::reelName(i), AccessibleTexts::reelDescription(i),
                                        [this, i] { return reelValue(i); }, m_client);
         box->setGeometry(kReelWindows[static_cast<std::size_t>(i - 1)]);
         m_reelBoxes[static_cast<std::size_t>(i - 1)] = box;
     }
-    m_mascotBox = new TAccessibleBox(QString::fromUtf8("ぽてまる"), QString::fromUtf8("ゲームに合わせて表情を変えるぽてまる"),
+    m_mascotBox = new TAccessibleBox(AccessibleTexts::mascotName(), AccessibleTexts::mascotDescription(),
                                      [this] { return mascotValue(); }, m_client);
     m_mascotBox->setGeometry(kMascotBox);
+    m_notice = new TAccessibleNotice(m_client);
+    m_notice->setGeometry(kMascotBox);
+    m_notice->lower();  // under the mascot box: a point on the mascot finds the mascot
 }
 
 QString TForm1::reelValue(int reel) const
@@ -210,13 +197,21 @@ QString TForm1::reelValue(int reel) const
     const int pos = s.reel(reel).ReelPos;
     const bool atRest = (!m_spinOn || s.settled(reel) == 1) && pos > 0 && pos <= kStripLoop && pos % kCell == 0;
     if (!atRest)
-        return QString::fromUtf8("回転中");
-    return QString::fromUtf8(kSymbolNames[static_cast<std::size_t>((pos % kStripLoop) / kCell)]);
+        return AccessibleTexts::spinning();
+    return AccessibleTexts::symbolName((pos % kStripLoop) / kCell);
 }
 
 QString TForm1::mascotValue() const
 {
-    return QString::fromUtf8(kFaceNames[static_cast<std::size_t>(m_faceSheet)][static_cast<std::size_t>(m_faceFrame)]);
+    return AccessibleTexts::faceName(m_faceSheet, m_faceFrame);
+}
+
+void TForm1::announceOutcome()
+{
+    using AccessibleTexts::Outcome;
+    const Outcome result = Timer1->isActive() ? Outcome::Win : Timer2->isActive() ? Outcome::NearMiss : Outcome::Loss;
+    const bool firedUp = m_faceSheet == MascotSheet::Image2 && m_faceFrame == 2;
+    m_notice->announce(AccessibleTexts::outcome(result, firedUp, {reelValue(1), reelValue(2), reelValue(3)}));
 }
 
 void TForm1::FormCreate()
@@ -271,6 +266,8 @@ void TForm1::processSpinTick(std::uint32_t arming)
     if (!m_created || !m_spinOn || arming != m_spinArming.load())
         return;
     guarded([this] { m_game.spinTick(); });
+    if (!m_spinOn)
+        announceOutcome();  // this tick settled the last reel and judged the game
 }
 
 void TForm1::Exit1Click()

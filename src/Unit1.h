@@ -16,6 +16,7 @@ class QTimer;
 class QToolButton;
 class QuitSignals;
 class TAccessibleBox;
+class TAccessibleNotice;
 class TMMTimer;
 class TRndRectBtn;
 
@@ -87,6 +88,7 @@ private:
     void buildAccessibility();
     QString reelValue(int reel) const;
     QString mascotValue() const;
+    void announceOutcome();
 
     SlotGame m_game{*this};
     ClockSeededRandom m_random;
@@ -108,6 +110,7 @@ private:
 
     std::array<TAccessibleBox*, 3> m_reelBoxes{};
     TAccessibleBox* m_mascotBox = nullptr;
+    TAccessibleNotice* m_notice = nullptr;
     MascotSheet m_faceSheet = MascotSheet::Image3;  // what the mascot box shows now
     int m_faceFrame = 0;
 };

@@ -1,0 +1,75 @@
+#include "AccessibleTexts.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TForm1", text); }
+
+// By strip offset 0, 32, 64, 96.
+constexpr std::array<const char*, 4> kSymbolNames = {
+    QT_TRANSLATE_NOOP("TForm1", "草の上で片方の羽を上げて立つぽてまる"),
+    QT_TRANSLATE_NOOP("TForm1", "転んだぽてまる"),
+    QT_TRANSLATE_NOOP("TForm1", "照れているぽてまる"),
+    QT_TRANSLATE_NOOP("TForm1", "サングラスのぽてまる"),
+};
+
+// By sheet (Image2 to Image6) and frame.
+constexpr std::array<std::array<const char*, 3>, 5> kFaceNames = {{
+    {QT_TRANSLATE_NOOP("TForm1", "リールを見つめている"), QT_TRANSLATE_NOOP("TForm1", "どきどきしている"),
+     QT_TRANSLATE_NOOP("TForm1", "燃えている")},
+    {QT_TRANSLATE_NOOP("TForm1", "待っている"), QT_TRANSLATE_NOOP("TForm1", "片方の羽を振っている"),
+     QT_TRANSLATE_NOOP("TForm1", "もう片方の羽を振っている")},
+    {QT_TRANSLATE_NOOP("TForm1", "すねている"), QT_TRANSLATE_NOOP("TForm1", "すねている"),
+     QT_TRANSLATE_NOOP("TForm1", "すねている")},
+    {QT_TRANSLATE_NOOP("TForm1", "踊っている"), QT_TRANSLATE_NOOP("TForm1", "踊っている"),
+     QT_TRANSLATE_NOOP("TForm1", "踊っている")},
+    {QT_TRANSLATE_NOOP("TForm1", "大喜びしている"), QT_TRANSLATE_NOOP("TForm1", "大喜びしている"),
+     QT_TRANSLATE_NOOP("TForm1", "大喜びしている")},
+}};
+
+constexpr std::array<const char*, 3> kReelSides = {
+    QT_TRANSLATE_NOOP("TForm1", "左"),
+    QT_TRANSLATE_NOOP("TForm1", "真ん中"),
+    QT_TRANSLATE_NOOP("TForm1", "右"),
+};
+
+// By Outcome: Loss, Win, NearMiss.
+constexpr std::array<const char*, 3> kOutcomes = {
+    QT_TRANSLATE_NOOP("TForm1", "はずれ"),
+    QT_TRANSLATE_NOOP("TForm1", "当たり！"),
+    QT_TRANSLATE_NOOP("TForm1", "おしい！"),
+};
+
+QString side(int reel) { return tr(kReelSides[static_cast<std::size_t>(reel - 1)]); }
+
+} // namespace
+
+namespace AccessibleTexts {
+
+QString goDescription() { return tr("スロットをスタートします"); }
+QString stopName(int reel) { return tr("ストップ%1").arg(reel); }
+QString stopDescription(int reel) { return tr("%1のリールを止めます").arg(side(reel)); }
+QString reelName(int reel) { return tr("リール%1").arg(reel); }
+QString reelDescription(int reel) { return tr("%1のリール").arg(side(reel)); }
+QString mascotName() { return tr("ぽてまる"); }
+QString mascotDescription() { return tr("ゲームに合わせて表情を変えるぽてまる"); }
+
+QString symbolName(int cell) { return tr(kSymbolNames[static_cast<std::size_t>(cell)]); }
+QString spinning() { return tr("回転中"); }
+
+QString faceName(MascotSheet sheet, int frame)
+{
+    return tr(kFaceNames[static_cast<std::size_t>(sheet)][static_cast<std::size_t>(frame)]);
+}
+
+QString outcome(Outcome result, bool firedUp, const std::array<QString, 3>& shown)
+{
+    QString sentence = tr("%1 %2、%3、%4")
+                           .arg(tr(kOutcomes[static_cast<std::size_t>(result)]), shown[0], shown[1], shown[2]);
+    if (firedUp)
+        sentence += tr("。ぽてまるが燃えています");
+    return sentence;
+}
+
+} // namespace AccessibleTexts

@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""Plays the real program through the accessibility bus, as a screen reader's user would.
+
+Runs inside a private D-Bus session (dbus-run-session); starts its own Xvfb display and its own
+AT-SPI bus, then the program, and drives it with pyatspi (the library Orca is built on) and
+xdotool: finds "Go" by name, reads its key binding and presses that key, stops the reels through
+the stop buttons' actions, and checks what the bus says against the screen's pixels: each reel's
+text names the symbol it shows, the mascot's text went from resting to watching, and the game's
+outcome arrived as a notification. F1 and Ctrl+Q, read from the menu's key bindings, open the
+About box and quit. Writes a dump of the bus after the game to OUTPUT_DIR/bus-dump.txt.
+
+Usage: play_through_bus.py PROGRAM REEL_STRIP_BMP OUTPUT_DIR
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+program, strip, out_dir = sys.argv[1:4]
+os.makedirs(out_dir, exist_ok=True)
+work = tempfile.mkdtemp()
+children = []  # every process this test started, stopped by its own id at the end
+
+# The program's words for the strip's cells at offsets 0, 32, 64, 96, and for the mascot's faces.
+SYMBOLS = ["草の上で片方の羽を上げて立つぽてまる", "転んだぽてまる", "照れているぽてまる", "サングラスのぽてまる"]
+SPINNING = "回転中"
+RESTING_FACE = "待っている"
+WATCHING_FACE = "リールを見つめている"
+OUTCOMES = {"win": "当たり！", "near": "おしい！", "loss": "はずれ"}
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def start(args, **kw):
+    proc = subprocess.Popen(args, **kw)
+    children.append(proc)
+    return proc
+
+
+def stop_all():
+    for proc in reversed(children):
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+
+
+def start_display():
+    read_end, write_end = os.pipe()
+    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+          pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise SystemExit("FAIL: Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return ":" + number.decode().strip()
+
+
+def start_accessibility_bus():
+    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
+        raise SystemExit("run me under dbus-run-session")
+    start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Asked before it owns its name, the session bus would start a second launcher of its own.
+    for _ in range(200):
+        got = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                             capture_output=True, text=True)
+        if "boolean true" in got.stdout:
+            return
+        time.sleep(0.05)
+    raise SystemExit("FAIL: the AT-SPI bus did not start")
+
+
+os.environ["DISPLAY"] = start_display()
+os.environ.pop("WAYLAND_DISPLAY", None)
+os.environ["QT_QPA_PLATFORM"] = "xcb"
+os.environ["XDG_RUNTIME_DIR"] = work
+os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+start_accessibility_bus()
+
+import pyatspi  # noqa: E402  (only now is there a bus to talk to)
+from gi.repository import GLib  # noqa: E402
+
+events = []
+
+
+def on_event(event):
+    try:
+        name, role = event.source.name, event.source.getRoleName()
+    except Exception:
+        name, role = "?", "?"
+    data = event.any_data if isinstance(event.any_data, str) else "<%s>" % type(event.any_data).__name__
+    events.append((event.type, role, name, event.detail1, data))
+
+
+for kind in ("object:text-changed", "object:state-changed:showing", "object:property-change:accessible-name"):
+    pyatspi.Registry.registerEventListener(on_event, kind)
+
+
+def pump(seconds):
+    """Lets the bus deliver events for a while."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.01)
+
+
+def wait_for(condition, seconds=10):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        pump(0.05)
+        value = condition()
+        if value:
+            return value
+    return None
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, name, role=None):
+    for node in walk(root):
+        if node.name == name and (role is None or node.getRoleName() == role):
+            return node
+    return None
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def key_binding(node):
+    return node.queryAction().getKeyBinding(0)
+
+
+def xdotool_key(binding):
+    """Qt writes "Ctrl+Q" or "F1" or "G"; xdotool wants "ctrl+q", "F1", "g"."""
+    parts = binding.split("+")
+    mods = [p.lower() for p in parts[:-1]]
+    key = parts[-1] if len(parts[-1]) > 1 else parts[-1].lower()
+    return "+".join(mods + [key])
+
+
+game = start([program], stdout=open(os.path.join(work, "game.log"), "w"), stderr=subprocess.STDOUT)
+
+
+def the_app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and find(app, "Go", "push button") is not None:
+            return app
+    return None
+
+
+app = wait_for(the_app, 20)
+if app is None:
+    print(open(os.path.join(work, "game.log")).read())
+    stop_all()
+    raise SystemExit("FAIL: the program did not show up on the bus")
+
+window = subprocess.run(["xdotool", "search", "--sync", "--name", "ぽてまるｽﾛｯﾄ"], capture_output=True,
+                        text=True).stdout.split()[0]
+subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+geometry = dict(line.split("=") for line in
+                subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
+                               text=True).stdout.split())
+client_x = int(geometry["X"])
+client_y = int(geometry["Y"]) + int(geometry["HEIGHT"]) - 81  # the client area is the bottom 81 rows
+
+go = find(app, "Go", "push button")
+stops = [find(app, "ストップ%d" % i, "push button") for i in (1, 2, 3)]
+reels = [find(app, "リール%d" % i) for i in (1, 2, 3)]
+mascot = find(app, "ぽてまる")
+check(all(stops) and all(reels) and mascot is not None, "Go, three stop buttons, three reels and the mascot are on the bus")
+
+for node in reels + [mascot]:
+    check("Text" in pyatspi.listInterfaces(node), "%s carries the Text interface" % node.name)
+for i, node in enumerate(reels):
+    check(text_of(node) == SYMBOLS[0], "%s rests on the standing mascot before the first game" % node.name)
+check(text_of(mascot) == RESTING_FACE, "the mascot rests before the first game")
+
+go_key = key_binding(go)
+check(go_key not in ("", "Space", "Return", "Enter"), "Go has a key of its own: %r" % go_key)
+stop_keys = [key_binding(node) for node in stops]
+check(all(stop_keys) and len(set(stop_keys + [go_key])) == 4, "each stop has its own key: %r" % stop_keys)
+
+# Go by its key, from the keyboard as the user would press it.
+subprocess.run(["xdotool", "key", xdotool_key(go_key)], check=True)
+check(wait_for(lambda: text_of(mascot) == WATCHING_FACE) is not None, "the mascot watches after Go's key")
+check(all(text_of(node) == SPINNING for node in reels), "every reel says it spins")
+
+# Stop the reels through the bus, spread out in time so the game is an ordinary one.
+pump(1.0)
+for node in stops:
+    node.queryAction().doAction(0)
+    pump(0.3)
+
+
+def notice_arrived():
+    for kind, role, name, detail, _ in events:
+        if kind == "object:state-changed:showing" and role == "notification" and detail == 1:
+            return name
+    return None
+
+
+outcome = wait_for(notice_arrived, 10)
+check(outcome is not None, "the outcome arrived as a notification appearing on the bus: %r" % outcome)
+pump(0.5)
+
+
+def symbol_on_screen(reel):
+    """The strip offset whose cell the reel's pixels show, or None."""
+    left = 10 + reel * 36
+    shot = os.path.join(work, "reel%d.png" % reel)
+    subprocess.run(["import", "-window", "root", "-crop", "32x32+%d+%d" % (client_x + left, client_y + 10), "+repage",
+                    shot], check=True)
+    for offset in (0, 32, 64, 96):
+        cell = os.path.join(work, "cell%d.png" % offset)
+        subprocess.run(["convert", strip, "-crop", "32x32+0+%d" % offset, "+repage", cell], check=True)
+        diff = subprocess.run(["compare", "-metric", "AE", shot, cell, "null:"], capture_output=True, text=True)
+        if diff.stderr.strip() == "0":
+            return offset
+    return None
+
+
+subprocess.run(["import", "-window", "root", "-crop", "166x%s+%s+%s" % (geometry["HEIGHT"], geometry["X"], geometry["Y"]),
+                "+repage", os.path.join(out_dir, "bus-game.png")], check=True)
+shown = []
+for i, node in enumerate(reels):
+    offset = symbol_on_screen(i)
+    check(offset is not None, "reel %d shows a symbol of the strip" % (i + 1))
+    said = text_of(node)
+    check(offset is not None and said == SYMBOLS[offset // 32],
+          "reel %d says what its pixels show: %r (pixels: offset %s)" % (i + 1, said, offset))
+    shown.append(said)
+
+# The reels were stopped left to right: a line of three wins, the first two alone are a near miss.
+expected = "win" if shown[0] == shown[1] == shown[2] else "near" if shown[0] == shown[1] else "loss"
+check(outcome is not None and outcome.startswith(OUTCOMES[expected]) and all(s in outcome for s in shown),
+      "the notification tells the outcome (%s) and the line" % expected)
+faces = [e for e in events if e[0].startswith("object:text-changed:insert") and e[2] == "ぽてまる"]
+check(bool(faces) and faces[0][4] == WATCHING_FACE, "the mascot's change of face came as a text-changed event")
+reel_inserts = [e for e in events if e[0].startswith("object:text-changed:insert") and e[2].startswith("リール")]
+check(any(e[4] == SPINNING for e in reel_inserts) and any(e[4] in SYMBOLS for e in reel_inserts),
+      "the reels' changes came as text-changed events")
+
+
+def dump():
+    lines = []
+
+    def describe(node, depth):
+        role = node.getRoleName()
+        interfaces = pyatspi.listInterfaces(node)
+        line = "%s%s %r" % ("  " * depth, role, node.name)
+        if node.description:
+            line += " description=%r" % node.description
+        line += " [%s]" % ", ".join(interfaces)
+        if "Text" in interfaces:
+            line += " text=%r" % text_of(node)
+        if "Value" in interfaces:
+            line += " value=%s" % node.queryValue().currentValue
+        if "Action" in interfaces:
+            action = node.queryAction()
+            line += " actions=%s" % [(action.getName(i), action.getKeyBinding(i)) for i in range(action.nActions)]
+        states = node.getState().getStates()
+        if pyatspi.STATE_FOCUSED in states:
+            line += " (focused)"
+        lines.append(line)
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                describe(child, depth + 1)
+
+    describe(app, 0)
+    lines.append("")
+    lines.append("events received:")
+    for kind, role, name, detail, data in events:
+        lines.append("  %s on %s %r detail1=%s any_data=%r" % (kind, role, name, detail, data))
+    return "\n".join(lines) + "\n"
+
+
+with open(os.path.join(out_dir, "bus-dump.txt"), "w") as f:
+    f.write(dump())
+
+# The menu's keys, read from the bus: F1 opens the About box, Escape closes it, Ctrl+Q quits.
+menu_items = {node.name: node for node in walk(app) if node.getRoleName() == "menu item"}
+about_key = key_binding(menu_items["説明"]) if "説明" in menu_items else ""
+quit_key = key_binding(menu_items["終了"]) if "終了" in menu_items else ""
+check(bool(about_key) and bool(quit_key), "説明 and 終了 have key bindings: %r, %r" % (about_key, quit_key))
+
+
+def dialog_open():
+    return any(node.getRoleName() == "dialog" for node in walk(app))
+
+
+if about_key:
+    subprocess.run(["xdotool", "key", xdotool_key(about_key)], check=True)
+    check(wait_for(dialog_open) is not None, "the About box opens with %s" % about_key)
+    subprocess.run(["xdotool", "key", "Escape"], check=True)
+    check(wait_for(lambda: not dialog_open()) is not None, "Escape closes it")
+if quit_key:
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+    subprocess.run(["xdotool", "key", xdotool_key(quit_key)], check=True)
+    try:
+        status = game.wait(10)
+    except subprocess.TimeoutExpired:
+        status = None
+    check(status == 0, "%s ends the program with status 0 (got %s)" % (quit_key, status))
+
+stop_all()
+print(open(os.path.join(out_dir, "bus-dump.txt")).read())
+if failures:
+    print("a11y: %d failed" % len(failures))
+    sys.exit(1)
+print("a11y: all passed")

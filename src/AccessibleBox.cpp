@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include <utility>
+
 namespace {
 
 // A picture that reads as one line of text: screen readers read a Text interface (Orca's flat
@@ -83,13 +85,15 @@ TAccessibleBox::TAccessibleBox(const QString& name, const QString& description, 
 
 void TAccessibleBox::valueMayHaveChanged()
 {
-    if (!QAccessible::isActive())
-        return;
+    // Kept up to date even while nobody listens, so a screen reader that starts later is told
+    // what text a change replaced. A table look-up per reel and tick.
     const QString now = value();
     if (now == m_lastAnnounced)
         return;
+    const QString before = std::exchange(m_lastAnnounced, now);
+    if (!QAccessible::isActive())
+        return;
     // The whole text is replaced: the bus sends it as a deletion and an insertion.
-    QAccessibleTextUpdateEvent event(this, 0, m_lastAnnounced, now);
-    m_lastAnnounced = now;
+    QAccessibleTextUpdateEvent event(this, 0, before, now);
     QAccessible::updateAccessibility(&event);
 }

@@ -18,7 +18,7 @@ public:
     TAccessibleBox(const QString& name, const QString& description, ValueSource value, QWidget* parent);
 
     QString value() const { return m_value ? m_value() : QString(); }
-    // Tells assistive technology that the text may have changed; cheap when none listens.
+    // Tells assistive technology when the text has changed.
     void valueMayHaveChanged();
 
 private:

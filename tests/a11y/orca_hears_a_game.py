@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""Plays a game by keys with the Orca screen reader running, and checks what Orca says.
+
+Runs inside a private D-Bus session (dbus-run-session); starts its own Xvfb display, AT-SPI bus
+and Orca (with a throw-away home, speech going nowhere but into Orca's debug log), then the
+program. Orca must say the outcome of the game when it ends, without the user moving anywhere,
+and its flat review must read the reels' and the mascot's texts. Copies what Orca said to
+OUTPUT_DIR/orca-speech.txt.
+
+Usage: orca_hears_a_game.py PROGRAM OUTPUT_DIR
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import tty
+
+program, out_dir = sys.argv[1:3]
+os.makedirs(out_dir, exist_ok=True)
+work = tempfile.mkdtemp()
+children = []
+failures = []
+
+SYMBOLS = ["草の上で片方の羽を上げて立つぽてまる", "転んだぽてまる", "照れているぽてまる", "サングラスのぽてまる"]
+OUTCOMES = ["当たり！", "おしい！", "はずれ"]
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def start(args, **kw):
+    proc = subprocess.Popen(args, **kw)
+    children.append(proc)
+    return proc
+
+
+def stop_all():
+    for proc in reversed(children):
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+
+
+def start_display():
+    read_end, write_end = os.pipe()
+    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+          pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise SystemExit("FAIL: Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return ":" + number.decode().strip()
+
+
+def wait_bus_name(name):
+    for _ in range(200):
+        got = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name],
+                             capture_output=True, text=True)
+        if "boolean true" in got.stdout:
+            return
+        time.sleep(0.05)
+    raise SystemExit("FAIL: %s did not start" % name)
+
+
+# Orca writes its debug log, every utterance in it, through Python's buffered file: block by block
+# to a file, line by line to a terminal. So it writes to a pseudo-terminal this test reads.
+log_lines = []
+pty_master, pty_slave = os.openpty()
+tty.setraw(pty_slave)
+log_path = os.ttyname(pty_slave)
+
+
+def read_log():
+    pending = b""
+    while True:
+        try:
+            chunk = os.read(pty_master, 65536)
+        except OSError:
+            return
+        if not chunk:
+            return
+        pending += chunk
+        *lines, pending = pending.split(b"\n")
+        log_lines.extend(line.decode("utf-8", "replace") for line in lines)
+
+
+threading.Thread(target=read_log, daemon=True).start()
+
+
+def spoken():
+    """Everything Orca has said so far, one utterance a line."""
+    said = []
+    for line in list(log_lines):
+        m = re.search(r"SPEECH OUTPUT: '(.*?)'[\[{ ]", line)
+        if m:
+            said.append(m.group(1))
+    return said
+
+
+def wait_said(pattern, after=0, seconds=15):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        said = spoken()[after:]
+        for line in said:
+            if re.search(pattern, line):
+                return line
+        time.sleep(0.1)
+    return None
+
+
+if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
+    raise SystemExit("run me under dbus-run-session")
+os.environ["DISPLAY"] = start_display()
+os.environ.pop("WAYLAND_DISPLAY", None)
+os.environ.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
+                  XDG_DATA_HOME=os.path.join(work, "data"), GSETTINGS_BACKEND="memory", QT_QPA_PLATFORM="xcb",
+                  QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stdout=subprocess.DEVNULL,
+      stderr=subprocess.DEVNULL)
+wait_bus_name("org.a11y.Bus")
+
+orca = start(["orca", "--debug-file=" + log_path], stdout=open(os.path.join(work, "orca.log"), "w"),
+             stderr=subprocess.STDOUT)
+check(wait_said(r"^Screen reader on", seconds=30) is not None, "Orca started")
+
+game = start([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+window = subprocess.run(["xdotool", "search", "--sync", "--name", "ぽてまるｽﾛｯﾄ"], capture_output=True,
+                        text=True).stdout.split()[0]
+subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+check(wait_said(r"^ストップ1 push button") is not None, "Orca follows the focus to the first stop button")
+
+# A game by keys alone: G, then 1, 2, 3 spread out in time.
+before = len(spoken())
+subprocess.run(["xdotool", "key", "g"], check=True)
+time.sleep(1.0)
+for key in "123":
+    subprocess.run(["xdotool", "key", key], check=True)
+    time.sleep(0.35)
+said = wait_said(r"^notification ", after=before)
+check(said is not None and any(o in said for o in OUTCOMES) and sum(said.count(s) for s in SYMBOLS) == 3,
+      "Orca says the outcome and the line on its own: %r" % said)
+
+# Flat review of the line above the stop buttons reads the reels and the mascot.
+before = len(spoken())
+subprocess.run(["xdotool", "key", "KP_Home"], check=True)  # Orca's "previous line" of flat review
+line = wait_said(r"ぽてまる", after=before)
+# The reels come first on that line, left to right, as the outcome named them.
+# ("notification", the outcome, "A、B、C" and maybe "。ぽてまるが燃えています")
+reels = said.rstrip(".").split(" ")[2].split("。")[0].split("、") if said else []
+check(line is not None and len(reels) == 3 and line.startswith(" ".join(reels) + " "),
+      "flat review reads the reels' texts: %r" % line)
+
+with open(os.path.join(out_dir, "orca-speech.txt"), "w") as f:
+    f.write("\n".join(spoken()) + "\n")
+
+subprocess.run(["xdotool", "key", "ctrl+q"], check=True)
+try:
+    game.wait(10)
+except subprocess.TimeoutExpired:
+    pass
+check(game.poll() == 0, "Ctrl+Q ends the program with status 0")
+stop_all()
+if failures:
+    print(open(os.path.join(work, "orca.log")).read()[-2000:])
+    print("orca: %d failed" % len(failures))
+    sys.exit(1)
+print("orca: all passed")

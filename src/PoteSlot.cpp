@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8("ぽてまるスロット"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.PoteSlot"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.poteslot"));
     mapInterfaceFace();
 
     std::unique_ptr<TForm1> Form1;

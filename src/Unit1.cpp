@@ -68,22 +68,33 @@ private:
 
 // What a screen reader says for each reel symbol, by strip offset 0, 32, 64, 96.
 constexpr std::array<const char*, 4> kSymbolNames = {
-    "草の上で片方の羽を上げて立つぽてまる",
-    "転んだぽてまる",
-    "照れているぽてまる",
-    "サングラスのぽてまる",
+    QT_TRANSLATE_NOOP("TForm1", "草の上で片方の羽を上げて立つぽてまる"),
+    QT_TRANSLATE_NOOP("TForm1", "転んだぽてまる"),
+    QT_TRANSLATE_NOOP("TForm1", "照れているぽてまる"),
+    QT_TRANSLATE_NOOP("TForm1", "サングラスのぽてまる"),
 };
 
 // What a screen reader says for each face of the mascot, by sheet (Image2 to Image6) and frame.
 constexpr std::array<std::array<const char*, 3>, 5> kFaceNames = {{
-    {"リールを見つめている", "どきどきしている", "燃えている"},
-    {"待っている", "片方の羽を振っている", "もう片方の羽を振っている"},
-    {"すねている", "すねている", "すねている"},
-    {"踊っている", "踊っている", "踊っている"},
-    {"大喜びしている", "大喜びしている", "大喜びしている"},
+    {QT_TRANSLATE_NOOP("TForm1", "リールを見つめている"),
+     QT_TRANSLATE_NOOP("TForm1", "どきどきしている"),
+     QT_TRANSLATE_NOOP("TForm1", "燃えている")},
+    {QT_TRANSLATE_NOOP("TForm1", "待っている"),
+     QT_TRANSLATE_NOOP("TForm1", "片方の羽を振っている"),
+     QT_TRANSLATE_NOOP("TForm1", "もう片方の羽を振っている")},
+    {QT_TRANSLATE_NOOP("TForm1", "すねている"),
+     QT_TRANSLATE_NOOP("TForm1", "すねている"),
+     QT_TRANSLATE_NOOP("TForm1", "すねている")},
+    {QT_TRANSLATE_NOOP("TForm1", "踊っている"),
+     QT_TRANSLATE_NOOP("TForm1", "踊っている"),
+     QT_TRANSLATE_NOOP("TForm1", "踊っている")},
+    {QT_TRANSLATE_NOOP("TForm1", "大喜びしている"),
+     QT_TRANSLATE_NOOP("TForm1", "大喜びしている"),
+     QT_TRANSLATE_NOOP("TForm1", "大喜びしている")},
 }};
 
-constexpr std::array<const char*, 3> kReelSides = {"左", "真ん中", "右"};
+constexpr std::array<const char*, 3> kReelSides = {QT_TRANSLATE_NOOP("TForm1", "左"), QT_TRANSLATE_NOOP("TForm1", "真ん中"),
+                                                   QT_TRANSLATE_NOOP("TForm1", "右")};
 
 QImage loadPicture(const char* path)
 {
@@ -112,7 +123,7 @@ TForm1::~TForm1()
 void TForm1::buildComponents()
 {
     initPictures();
-    setWindowTitle(QString::fromUtf8("ぽてまるｽﾛｯﾄ"));
+    setWindowTitle(tr("ぽてまるｽﾛｯﾄ"));
     setWindowIcon(QIcon(QString::fromLatin1(Pictures::mainIcon)));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -130,8 +141,8 @@ void TForm1::buildComponents()
     m_client->setPalette(green);
     setCentralWidget(m_client);
 
-    Exit1 = menuBar()->addAction(QString::fromUtf8("終了"));
-    About1 = menuBar()->addAction(QString::fromUtf8("説明"));
+    Exit1 = menuBar()->addAction(tr("終了"));
+    About1 = menuBar()->addAction(tr("説明"));
     connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
     connect(About1, &QAction::triggered, this, [this] { guarded([this] { About1Click(); }); });
 
@@ -187,19 +198,21 @@ void TForm1::buildComponents()
 void TForm1::buildAccessibility()
 {
     GoButton->setAccessibleName(QStringLiteral("Go"));
-    GoButton->setAccessibleDescription(QString::fromUtf8("スロットをスタートします"));
+    GoButton->setAccessibleDescription(QCoreApplication::translate("TForm1", "スロットをスタートします"));
     for (int i = 1; i <= 3; ++i) {
-        const auto side = QString::fromUtf8(kReelSides[static_cast<std::size_t>(i - 1)]);
+        const auto side = QCoreApplication::translate("TForm1", kReelSides[static_cast<std::size_t>(i - 1)]);
         TRndRectBtn* button = stopButton(i);
-        button->setAccessibleName(QString::fromUtf8("ストップ%1").arg(i));
-        button->setAccessibleDescription(QString::fromUtf8("%1のリールを止めます").arg(side));
+        button->setAccessibleName(QCoreApplication::translate("TForm1", "ストップ%1").arg(i));
+        button->setAccessibleDescription(QCoreApplication::translate("TForm1", "%1のリールを止めます").arg(side));
 
-        auto* box = new TAccessibleBox(QString::fromUtf8("リール%1").arg(i), QString::fromUtf8("%1のリール").arg(side),
+        auto* box = new TAccessibleBox(QCoreApplication::translate("TForm1", "リール%1").arg(i),
+                                       QCoreApplication::translate("TForm1", "%1のリール").arg(side),
                                        [this, i] { return reelValue(i); }, m_client);
         box->setGeometry(kReelWindows[static_cast<std::size_t>(i - 1)]);
         m_reelBoxes[static_cast<std::size_t>(i - 1)] = box;
     }
-    m_mascotBox = new TAccessibleBox(QString::fromUtf8("ぽてまる"), QString::fromUtf8("ゲームに合わせて表情を変えるぽてまる"),
+    m_mascotBox = new TAccessibleBox(QCoreApplication::translate("TForm1", "ぽてまる"),
+                                     QCoreApplication::translate("TForm1", "ゲームに合わせて表情を変えるぽてまる"),
                                      [this] { return mascotValue(); }, m_client);
     m_mascotBox->setGeometry(kMascotBox);
 }
@@ -210,13 +223,14 @@ QString TForm1::reelValue(int reel) const
     const int pos = s.reel(reel).ReelPos;
     const bool atRest = (!m_spinOn || s.settled(reel) == 1) && pos > 0 && pos <= kStripLoop && pos % kCell == 0;
     if (!atRest)
-        return QString::fromUtf8("回転中");
-    return QString::fromUtf8(kSymbolNames[static_cast<std::size_t>((pos % kStripLoop) / kCell)]);
+        return QCoreApplication::translate("TForm1", "回転中");
+    return QCoreApplication::translate("TForm1", kSymbolNames[static_cast<std::size_t>((pos % kStripLoop) / kCell)]);
 }
 
 QString TForm1::mascotValue() const
 {
-    return QString::fromUtf8(kFaceNames[static_cast<std::size_t>(m_faceSheet)][static_cast<std::size_t>(m_faceFrame)]);
+    return QCoreApplication::translate(
+        "TForm1", kFaceNames[static_cast<std::size_t>(m_faceSheet)][static_cast<std::size_t>(m_faceFrame)]);
 }
 
 void TForm1::FormCreate()

@@ -5,162 +5,162 @@
     <name>TFhelp</name>
     <message>
         <source>プログラムについて</source>
-        <translation type="vanished">About</translation>
+        <translation>About</translation>
     </message>
     <message>
         <source>O K</source>
-        <translation type="vanished">OK</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>ぽてまるスロット</source>
-        <translation type="vanished">Potemaru Slot</translation>
+        <translation>Potemaru Slot</translation>
     </message>
     <message>
         <source>＜遊び方＞</source>
-        <translation type="vanished">&lt;How to play&gt;</translation>
+        <translation>&lt;How to play&gt;</translation>
     </message>
     <message>
         <source>（１）「Ｇｏ」ボタンでスロットをスタートします。</source>
-        <translation type="vanished">(1) Press “Go” to start the reels.</translation>
+        <translation>(1) Press “Go” to start the reels.</translation>
     </message>
     <message>
         <source>（２）左の３つのボタンでぽてまるを揃えて下さい。</source>
-        <translation type="vanished">(2) Line up Potemaru with the three left buttons.</translation>
+        <translation>(2) Line up Potemaru with the three left buttons.</translation>
     </message>
     <message>
         <source>※他にも愉快なぽてまるソフトがいっぱい！</source>
-        <translation type="vanished">* Lots more fun Potemaru software awaits!</translation>
+        <translation>* Lots more fun Potemaru software awaits!</translation>
     </message>
     <message>
         <source>ぽてまるシリーズのホームページもぜひ見てネ。</source>
-        <translation type="vanished">Do visit the Potemaru series home page too.</translation>
+        <translation>Do visit the Potemaru series home page too.</translation>
     </message>
     <message>
         <source>PoteSlot開発チーム  dev@example.org</source>
-        <translation type="vanished">The PoteSlot team  dev@example.org</translation>
+        <translation>The PoteSlot team  dev@example.org</translation>
     </message>
 </context>
 <context>
     <name>TForm1</name>
     <message>
         <source>草の上で片方の羽を上げて立つぽてまる</source>
-        <translation type="vanished">Potemaru standing on the grass with one wing raised</translation>
+        <translation>Potemaru standing on the grass with one wing raised</translation>
     </message>
     <message>
         <source>転んだぽてまる</source>
-        <translation type="vanished">Potemaru fallen over</translation>
+        <translation>Potemaru fallen over</translation>
     </message>
     <message>
         <source>照れているぽてまる</source>
-        <translation type="vanished">Potemaru blushing</translation>
+        <translation>Potemaru blushing</translation>
     </message>
     <message>
         <source>サングラスのぽてまる</source>
-        <translation type="vanished">Potemaru in sunglasses</translation>
+        <translation>Potemaru in sunglasses</translation>
     </message>
     <message>
         <source>リールを見つめている</source>
-        <translation type="vanished">watching the reels</translation>
+        <translation>watching the reels</translation>
     </message>
     <message>
         <source>どきどきしている</source>
-        <translation type="vanished">heart pounding</translation>
+        <translation>heart pounding</translation>
     </message>
     <message>
         <source>燃えている</source>
-        <translation type="vanished">fired up</translation>
+        <translation>fired up</translation>
     </message>
     <message>
         <source>待っている</source>
-        <translation type="vanished">waiting</translation>
+        <translation>waiting</translation>
     </message>
     <message>
         <source>片方の羽を振っている</source>
-        <translation type="vanished">waving one wing</translation>
+        <translation>waving one wing</translation>
     </message>
     <message>
         <source>もう片方の羽を振っている</source>
-        <translation type="vanished">waving the other wing</translation>
+        <translation>waving the other wing</translation>
     </message>
     <message>
         <source>すねている</source>
-        <translation type="vanished">sulking</translation>
+        <translation>sulking</translation>
     </message>
     <message>
         <source>踊っている</source>
-        <translation type="vanished">dancing</translation>
+        <translation>dancing</translation>
     </message>
     <message>
         <source>大喜びしている</source>
-        <translation type="vanished">overjoyed</translation>
+        <translation>overjoyed</translation>
     </message>
     <message>
         <source>左</source>
-        <translation type="vanished">left</translation>
+        <translation>left</translation>
     </message>
     <message>
         <source>真ん中</source>
-        <translation type="vanished">middle</translation>
+        <translation>middle</translation>
     </message>
     <message>
         <source>右</source>
-        <translation type="vanished">right</translation>
+        <translation>right</translation>
     </message>
     <message>
         <source>ぽてまるｽﾛｯﾄ</source>
-        <translation type="vanished">Potemaru Slot</translation>
+        <translation>Potemaru Slot</translation>
     </message>
     <message>
         <source>終了</source>
-        <translation type="vanished">Quit</translation>
+        <translation>Quit</translation>
     </message>
     <message>
         <source>説明</source>
-        <translation type="vanished">About</translation>
+        <translation>About</translation>
     </message>
     <message>
         <source>スロットをスタートします</source>
-        <translation type="vanished">Starts the reels</translation>
+        <translation>Starts the reels</translation>
     </message>
     <message>
         <source>ストップ%1</source>
-        <translation type="vanished">Stop %1</translation>
+        <translation>Stop %1</translation>
     </message>
     <message>
         <source>%1のリールを止めます</source>
-        <translation type="vanished">Stops the %1 reel</translation>
+        <translation>Stops the %1 reel</translation>
     </message>
     <message>
         <source>リール%1</source>
-        <translation type="vanished">Reel %1</translation>
+        <translation>Reel %1</translation>
     </message>
     <message>
         <source>%1のリール</source>
-        <translation type="vanished">The %1 reel</translation>
+        <translation>The %1 reel</translation>
     </message>
     <message>
         <source>ぽてまる</source>
-        <translation type="vanished">Potemaru</translation>
+        <translation>Potemaru</translation>
     </message>
     <message>
         <source>ゲームに合わせて表情を変えるぽてまる</source>
-        <translation type="vanished">Potemaru, whose face follows the game</translation>
+        <translation>Potemaru, whose face follows the game</translation>
     </message>
     <message>
         <source>回転中</source>
-        <translation type="vanished">spinning</translation>
+        <translation>spinning</translation>
     </message>
     <message>
         <source>No timer available</source>
-        <translation type="vanished">No timer available</translation>
+        <translation>No timer available</translation>
     </message>
     <message>
         <source>ぽてまるスロット</source>
-        <translation type="vanished">Potemaru Slot</translation>
+        <translation>Potemaru Slot</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="vanished">Unknown error</translation>
+        <translation>Unknown error</translation>
     </message>
 </context>
 </TS>

@@ -5,18 +5,27 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Where the build puts the program's own translations among its resources.
 constexpr char kOwnTranslations[] = ":/i18n";
 
+std::vector<std::unique_ptr<QTranslator>>& installed()
+{
+    static std::vector<std::unique_ptr<QTranslator>> translators;
+    return translators;
+}
+
 void load(const QString& file, const QString& folder)
 {
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(file, folder))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(file, folder))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    installed().push_back(std::move(translator));
 }
 
 } // namespace
@@ -39,6 +48,16 @@ InterfaceLanguage chooseLanguage(const QStringList& uiLanguages)
 InterfaceLanguage installTranslations()
 {
     const InterfaceLanguage language = chooseLanguage(QLocale::system().uiLanguages());
+    installTranslations(language);
+    return language;
+}
+
+void installTranslations(InterfaceLanguage language)
+{
+    for (const auto& translator : installed())
+        QCoreApplication::removeTranslator(translator.get());
+    installed().clear();
+
     const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (language == InterfaceLanguage::English) {
         load(QStringLiteral("poteslot_en"), QString::fromLatin1(kOwnTranslations));
@@ -46,5 +65,4 @@ InterfaceLanguage installTranslations()
     } else {
         load(QStringLiteral("qtbase_ja"), qtFolder);
     }
-    return language;
 }

@@ -15,3 +15,6 @@ InterfaceLanguage chooseLanguage(const QStringList& uiLanguages);
 // Loads the translations for the language the system's locale prefers. Needs the application
 // object; call it before any window is built.
 InterfaceLanguage installTranslations();
+
+// Puts the given language in place of whichever was installed before.
+void installTranslations(InterfaceLanguage language);

@@ -82,6 +82,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
 CommandLine readCommandLine(int argc, char* argv[])
 {
     CommandLine result;
+    if (argc <= 1)
+        return result;  // the usual start from the menu: nothing to read, no time spent on it
     {
         // A core application for the parser alone: it needs no display, so help and version
         // work where no window can open. It is gone before the real application is made.

@@ -1,13 +1,13 @@
 # Debian builds every package with the flags dpkg-buildflags gives, hardening included: stack
 # protector, fortified libc calls (which need the optimiser), read-only relocations bound at
 # start-up. The shipped program is built the same way here, so the package we make is the one
-# Debian would make. Sanitizer builds keep their own flags: fortified calls would bypass the
-# sanitizers' checks of the same functions.
+# Debian would make. Sanitizer builds leave out only the fortified calls, which would bypass the
+# sanitizers' own checks of the same functions.
 
 option(POTESLOT_DEBIAN_FLAGS "Compile and link with the flags dpkg-buildflags gives" ON)
 find_program(POTESLOT_DPKG_BUILDFLAGS dpkg-buildflags)
 
-if(NOT POTESLOT_DEBIAN_FLAGS OR NOT POTESLOT_DPKG_BUILDFLAGS OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(NOT POTESLOT_DEBIAN_FLAGS OR NOT POTESLOT_DPKG_BUILDFLAGS)
     return()
 endif()
 
@@ -27,6 +27,9 @@ endfunction()
 _poteslot_buildflag(CPPFLAGS _cppflags)
 _poteslot_buildflag(CXXFLAGS _cxxflags)
 _poteslot_buildflag(LDFLAGS _ldflags)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    list(FILTER _cppflags EXCLUDE REGEX "^-D_FORTIFY_SOURCE")
+endif()
 add_compile_options(${_cppflags} ${_cxxflags})
 add_link_options(${_ldflags})
 message(STATUS "dpkg-buildflags: ${_cppflags} ${_cxxflags} ${_ldflags}")

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ struct LanguageCase {
     const char* caption;
     const char* aboutCaption;
     const char* stop1;
+    const char* qtCancel;  // a button of Qt's own message boxes
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.caption; }
@@ -124,9 +126,17 @@ TEST_P(InBothLanguages, TheAboutBoxSpeaksItAndEveryTextFitsItsPlace)
     }
 }
 
+// The error message box is Qt's: its buttons speak the same language as the game.
+TEST_P(InBothLanguages, QtsOwnButtonsFollow)
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QString::fromUtf8(GetParam().qtCancel));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, InBothLanguages,
-                         ::testing::Values(LanguageCase{InterfaceLanguage::Japanese, "ぽてまるｽﾛｯﾄ", "プログラムについて", "ストップ1"},
-                                           LanguageCase{InterfaceLanguage::English, "Potemaru Slot", "About", "Stop 1"}),
+                         ::testing::Values(LanguageCase{InterfaceLanguage::Japanese, "ぽてまるｽﾛｯﾄ", "プログラムについて", "ストップ1", "キャンセル"},
+                                           LanguageCase{InterfaceLanguage::English, "Potemaru Slot", "About", "Stop 1", "Cancel"}),
                          [](const auto& info) {
                              return info.param.language == InterfaceLanguage::English ? "English" : "Japanese";
                          });

@@ -3,7 +3,9 @@
 // caller's display.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,23 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
             EXPECT_TRUE(r.err.isEmpty()) << what << "\n" << r.log();
         }
     }
+}
+
+// The manual page names every option --help lists (Qt's --help-all aside).
+TEST(CommandLine, TheManualPageNamesEveryOption)
+{
+    QFile page(QStringLiteral(POTESLOT_MANUAL_PAGE));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+    const Outcome help = run(POTESLOT_PROGRAM, {QStringLiteral("--help")});
+    int options = 0;
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("--([a-z][a-z-]*)")).globalMatch(help.out)) {
+        if (m.captured(1) == QLatin1String("help-all"))
+            continue;
+        ++options;
+        EXPECT_TRUE(manual.contains(QStringLiteral("\\-\\-") + m.captured(1))) << "--" << m.captured(1).toStdString();
+    }
+    EXPECT_GE(options, 3) << help.log();  // --help, --version, --zoom
 }
 
 // Where no window can open, one line says so and the status is 1, not Qt's abort.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -87,8 +88,12 @@ CommandLine readCommandLine(int argc, char* argv[])
     {
         // A core application for the parser alone: it needs no display, so help and version
         // work where no window can open. It is gone before the real application is made.
+        // The help's usage line names the program as the user types it, not the path it runs from.
+        std::vector<char*> args(argv, argv + argc);
+        char name[] = "poteslot";
+        args[0] = name;
         int coreArgc = argc;
-        QCoreApplication core(coreArgc, argv);
+        QCoreApplication core(coreArgc, args.data());
         result = parseCommandLine(QCoreApplication::arguments());
     }
     std::fputs(result.output.toLocal8Bit().constData(), stdout);

@@ -68,6 +68,7 @@ struct OptionCase {
 TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
 {
     const OptionCase cases[] = {
+        {{"--help"}, 0, "Usage: poteslot [options]", ""},
         {{"--help"}, 0, "--zoom <N>", ""},
         {{"-h"}, 0, "--version", ""},
         {{"--version"}, 0, "poteslot " POTESLOT_RELEASE "\n", ""},
@@ -151,7 +152,9 @@ TEST(NoDisplay, OneLineAndStatusOne)
 // A valid command line reaches the game: the self-playing copy draws both windows and quits.
 TEST(CommandLine, AValidLineStartsTheGame)
 {
-    for (const QStringList& arguments : {QStringList{}, QStringList{"--zoom", "1"}, QStringList{"--zoom=4"}}) {
+    // Qt's own options for any Qt program still reach Qt.
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--zoom", "1"}, QStringList{"--zoom=4"},
+                                         QStringList{"-platform", "offscreen", "-reverse"}}) {
         const Outcome r = run(POTESLOT_AUTOPLAY_PROGRAM, arguments,
                           env({{"QT_QPA_PLATFORM", "offscreen"}, {"POTESLOT_AUTOPLAY", "fonts"}}));
         const std::string what = arguments.join(' ').toStdString();

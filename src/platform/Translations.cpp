@@ -1,5 +1,6 @@
 #include "platform/Translations.h"
 
+#include <QAccessibleObject>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -28,6 +29,24 @@ void load(const QString& file, const QString& folder)
     installed().push_back(std::move(translator));
 }
 
+// The program as a screen reader names it among the running applications: Qt takes the
+// application name, which stays the Japanese one whatever the language (it also names the
+// program's folders), so the name is given here in the interface's language instead.
+class TranslatedApplication : public QAccessibleApplication {
+public:
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return QCoreApplication::translate("TForm1", "ぽてまるスロット");
+        return QAccessibleApplication::text(t);
+    }
+};
+
+QAccessibleInterface* applicationInterface(const QString&, QObject* object)
+{
+    return object && object == QCoreApplication::instance() ? new TranslatedApplication : nullptr;
+}
+
 } // namespace
 
 InterfaceLanguage chooseLanguage(const QStringList& uiLanguages)
@@ -49,6 +68,7 @@ InterfaceLanguage installTranslations()
 {
     const InterfaceLanguage language = chooseLanguage(QLocale::system().uiLanguages());
     installTranslations(language);
+    QAccessible::installFactory(applicationInterface);
     return language;
 }
 

@@ -13,7 +13,7 @@ packages=(
     desktop-file-utils appstream dpkg-dev file
     libclang-rt-14-dev clang
     qt6-wayland weston
-    qt6-l10n-tools qt6-translations-l10n
+    qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     dbus at-spi2-core python3-pyatspi python3-xlib orca
     openbox wmctrl
     lintian

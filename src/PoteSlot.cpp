@@ -2,7 +2,10 @@
 
 #include "Unit1.h"
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
 #include "platform/Fonts.h"
+#include "platform/OpenDisplay.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 
@@ -12,9 +15,14 @@ int main(int argc, char* argv[])
 {
     // Scale by whole numbers only, so the pixel art stays crisp and every rectangle keeps its place.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    QApplication app(argc, argv);
+    // FIXME: the zoom the command line asks for waits for the window's zoom to take it.
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.exitCode)
+        return *commandLine.exitCode;
+    const std::unique_ptr<QApplication> app = openDisplay(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8("ぽてまるスロット"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.PoteSlot"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.poteslot"));
+    installTranslations();
     mapInterfaceFace();
 
     std::unique_ptr<TForm1> Form1;

@@ -96,7 +96,7 @@ TForm1::~TForm1()
 void TForm1::buildComponents()
 {
     initPictures();
-    setWindowTitle(QString::fromUtf8("ぽてまるｽﾛｯﾄ"));
+    setWindowTitle(tr("ぽてまるｽﾛｯﾄ"));
     setWindowIcon(QIcon(QString::fromLatin1(Pictures::mainIcon)));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -114,8 +114,8 @@ void TForm1::buildComponents()
     m_client->setPalette(green);
     setCentralWidget(m_client);
 
-    Exit1 = menuBar()->addAction(QString::fromUtf8("終了"));
-    About1 = menuBar()->addAction(QString::fromUtf8("説明"));
+    Exit1 = menuBar()->addAction(tr("終了"));
+    About1 = menuBar()->addAction(tr("説明"));
     connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
     connect(About1, &QAction::triggered, this, [this] { guarded([this] { About1Click(); }); });
 

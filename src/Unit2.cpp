@@ -6,6 +6,7 @@
 #include "platform/ColorToRGB.h"
 #include "platform/Fonts.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +19,7 @@ constexpr int kFontPixels = 12;
 
 QLabel* makeLabel(QWidget* parent, QPoint at, const char* text, int pixels = kFontPixels)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new QLabel(QCoreApplication::translate("TFhelp", text), parent);
     label->setFont(interfaceFont(pixels));
     label->move(at);
     label->adjustSize();  // labels size themselves to their text
@@ -30,7 +31,7 @@ QLabel* makeLabel(QWidget* parent, QPoint at, const char* text, int pixels = kFo
 TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
 {
     initPictures();
-    setWindowTitle(QString::fromUtf8("プログラムについて"));
+    setWindowTitle(QCoreApplication::translate("TFhelp", "プログラムについて"));
     // A fixed-size tool window: a thin caption with a close box only.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowIcon(QIcon(QString::fromLatin1(Pictures::aboutIcon)));
@@ -42,13 +43,13 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QIcon(QString::fromLatin1(Pictures::mainIcon)).pixmap(32, 32));
 
-    OKButton = new QPushButton(QStringLiteral("O K"), this);
+    OKButton = new QPushButton(QCoreApplication::translate("TFhelp", "O K"), this);
     OKButton->setGeometry(224, 8, 57, 33);
     OKButton->setAutoDefault(true);  // Enter presses it because it has the focus, not as a default
     OKButton->setDefault(false);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    Label6 = makeLabel(this, {56, 16}, "ぽてまるスロット", 18);
+    Label6 = makeLabel(this, {56, 16}, QT_TRANSLATE_NOOP("TFhelp", "ぽてまるスロット"), 18);
     QFont title = Label6->font();
     title.setBold(true);
     Label6->setFont(title);
@@ -56,12 +57,12 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
 
     const QByteArray version = QByteArrayLiteral("Ver." POTESLOT_VERSION_STRING "  1998");
     Label1 = makeLabel(this, {132, 42}, version.constData());
-    Label7 = makeLabel(this, {8, 56}, "＜遊び方＞");
+    Label7 = makeLabel(this, {8, 56}, QT_TRANSLATE_NOOP("TFhelp", "＜遊び方＞"));
     Label7->setWordWrap(true);
-    Label2 = makeLabel(this, {8, 72}, "（１）「Ｇｏ」ボタンでスロットをスタートします。");
-    Label3 = makeLabel(this, {8, 88}, "（２）左の３つのボタンでぽてまるを揃えて下さい。");
-    Label5 = makeLabel(this, {8, 112}, "※他にも愉快なぽてまるソフトがいっぱい！");
-    Label8 = makeLabel(this, {20, 128}, "ぽてまるシリーズのホームページもぜひ見てネ。");
+    Label2 = makeLabel(this, {8, 72}, QT_TRANSLATE_NOOP("TFhelp", "（１）「Ｇｏ」ボタンでスロットをスタートします。"));
+    Label3 = makeLabel(this, {8, 88}, QT_TRANSLATE_NOOP("TFhelp", "（２）左の３つのボタンでぽてまるを揃えて下さい。"));
+    Label5 = makeLabel(this, {8, 112}, QT_TRANSLATE_NOOP("TFhelp", "※他にも愉快なぽてまるソフトがいっぱい！"));
+    Label8 = makeLabel(this, {20, 128}, QT_TRANSLATE_NOOP("TFhelp", "ぽてまるシリーズのホームページもぜひ見てネ。"));
 
     URLLabel1 = new TURLLabel(this);
     URLLabel1->setText(QString::fromLatin1(kHomePage));
@@ -74,7 +75,7 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     URLLabel1->move(32, 144);
     URLLabel1->adjustSize();
 
-    Label4 = makeLabel(this, {48, 165}, "PoteSlot開発チーム  dev@example.org");
+    Label4 = makeLabel(this, {48, 165}, QT_TRANSLATE_NOOP("TFhelp", "PoteSlot開発チーム  dev@example.org"));
 
     // Only the OK button takes the focus, so Enter and Escape both close the box at once.
     OKButton->setFocus();

@@ -4,6 +4,8 @@
 #include "platform/Exception.h"
 #include "platform/NotifyEvent.h"
 
+#include <QtGlobal>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -12,7 +14,7 @@
 class EMMTimerError : public Exception
 {
 public:
-    EMMTimerError() : Exception(std::string("No timer available")) {}
+    EMMTimerError() : Exception(std::string(QT_TRANSLATE_NOOP("TForm1", "No timer available"))) {}
 };
 
 // A timer component like the form's message timer, but driven by the periodic timer service:

@@ -23,10 +23,11 @@ void setExceptionReporter(ExceptionReporter r)
 
 void showException(const std::exception& error)
 {
-    const QString message = QString::fromUtf8(error.what());
+    // Our own messages are marked for translation where they are raised; any other passes as it is.
+    const QString message = QCoreApplication::translate("TForm1", error.what());
     if (reporter()) {
         reporter()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+    QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::translate("TForm1", "ぽてまるスロット"), message);
 }

@@ -22,6 +22,6 @@ void guarded(Handler&& handler) noexcept
     } catch (const std::exception& error) {
         showException(error);
     } catch (...) {
-        showException(std::runtime_error("Unknown error"));
+        showException(std::runtime_error(QT_TRANSLATE_NOOP("TForm1", "Unknown error")));
     }
 }

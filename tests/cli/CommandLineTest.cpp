@@ -1,0 +1,174 @@
+// The real program started from a shell: its options, its mistakes and a missing display, each
+// run as its own process with the display variables the case gives and nothing else of the
+// caller's display.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Generous: a start-up on a busy machine, under a sanitizer, must not fail the test.
+constexpr int kRunMs = 30000;
+
+struct Outcome {
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString out;
+    QString err;
+    std::string log() const { return ("stdout:\n" + out + "\nstderr:\n" + err).toStdString(); }
+};
+
+// Starts the program with no display of the caller's; `display` adds the variables a case needs.
+Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& display = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& key : display.keys())
+        env.insert(key, display.value(key));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QString::fromUtf8(program), arguments);
+    Outcome result;
+    if (!process.waitForFinished(kRunMs)) {
+        process.kill();
+        process.waitForFinished(kRunMs);
+        result.err = QStringLiteral("(still running: killed)\n");
+    }
+    result.exitCode = process.exitCode();
+    result.status = process.exitStatus();
+    result.out += QString::fromUtf8(process.readAllStandardOutput());
+    result.err += QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QProcessEnvironment env(std::initializer_list<std::pair<const char*, QString>> values)
+{
+    QProcessEnvironment e;
+    for (const auto& [key, value] : values)
+        e.insert(QString::fromLatin1(key), value);
+    return e;
+}
+
+// With no display anywhere, so a case that tried to open the window would end with status 1.
+struct OptionCase {
+    QStringList arguments;
+    int exitCode;
+    const char* stdoutHas;  // empty: stdout stays empty
+    const char* stderrHas;  // empty: stderr stays empty
+};
+
+TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
+{
+    const OptionCase cases[] = {
+        {{"--help"}, 0, "Usage: poteslot [options]", ""},
+        {{"--help"}, 0, "--zoom <N>", ""},
+        {{"-h"}, 0, "--version", ""},
+        {{"--version"}, 0, "poteslot " POTESLOT_RELEASE "\n", ""},
+        {{"-v"}, 0, "poteslot " POTESLOT_RELEASE "\n", ""},
+        {{"--bogus"}, 2, "", "poteslot: Unknown option 'bogus'."},
+        {{"-x"}, 2, "", "Unknown option 'x'"},
+        {{"--zoom"}, 2, "", "Missing value after '--zoom'"},
+        {{"--zoom", "0"}, 2, "", "--zoom takes a whole number from 1 to 4, not '0'"},
+        {{"--zoom", "5"}, 2, "", "--zoom takes a whole number from 1 to 4, not '5'"},
+        {{"--zoom=two"}, 2, "", "not 'two'"},
+        {{"--zoom", "2.5"}, 2, "", "not '2.5'"},
+        {{"saved-game.txt"}, 2, "", "unexpected argument 'saved-game.txt'"},
+        // Help wins over a mistake in another option only when the parse itself succeeds.
+        {{"--help", "--zoom", "9"}, 0, "Usage:", ""},
+    };
+    for (const OptionCase& c : cases) {
+        const std::string what = c.arguments.join(' ').toStdString();
+        const Outcome r = run(POTESLOT_PROGRAM, c.arguments);
+        EXPECT_EQ(r.status, QProcess::NormalExit) << what << "\n" << r.log();
+        EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.log();
+        if (*c.stdoutHas)
+            EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.stdoutHas))) << what << "\n" << r.log();
+        else
+            EXPECT_TRUE(r.out.isEmpty()) << what << "\n" << r.log();
+        if (*c.stderrHas) {
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrHas))) << what << "\n" << r.log();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("Try 'poteslot --help'"))) << what << "\n" << r.log();
+        } else {
+            EXPECT_TRUE(r.err.isEmpty()) << what << "\n" << r.log();
+        }
+    }
+}
+
+// The manual page names every option --help lists (Qt's --help-all aside).
+TEST(CommandLine, TheManualPageNamesEveryOption)
+{
+    QFile page(QStringLiteral(POTESLOT_MANUAL_PAGE));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+    const Outcome help = run(POTESLOT_PROGRAM, {QStringLiteral("--help")});
+    int options = 0;
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("--([a-z][a-z-]*)")).globalMatch(help.out)) {
+        if (m.captured(1) == QLatin1String("help-all"))
+            continue;
+        ++options;
+        EXPECT_TRUE(manual.contains(QStringLiteral("\\-\\-") + m.captured(1))) << "--" << m.captured(1).toStdString();
+    }
+    EXPECT_GE(options, 3) << help.log();  // --help, --version, --zoom
+}
+
+// Where no window can open, one line says so and the status is 1, not Qt's abort.
+TEST(NoDisplay, OneLineAndStatusOne)
+{
+    QTemporaryDir runtime;  // a private, empty runtime folder: no Wayland socket in it
+    ASSERT_TRUE(runtime.isValid());
+    const QString dir = runtime.path();
+    const struct {
+        const char* what;
+        QProcessEnvironment display;
+        const char* says;
+    } cases[] = {
+        {"nothing set", env({{"XDG_RUNTIME_DIR", dir}}), "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        // No X server listens on this socket path: the private runtime folder is no X folder, and
+        // a display number that high is not in use.
+        {"an X display nobody serves", env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}), "DISPLAY=:65000"},
+        {"a Wayland display nobody serves", env({{"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", "nobody-here"},
+                                                 {"QT_QPA_PLATFORM", "wayland"}}),
+         "QT_QPA_PLATFORM=wayland"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(POTESLOT_PROGRAM, {}, c.display);
+        EXPECT_EQ(r.status, QProcess::NormalExit) << c.what << "\n" << r.log();
+        EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.log();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("poteslot: "))) << c.what << "\n" << r.log();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << "\n" << r.log();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << c.what << ": not one line\n" << r.log();
+        EXPECT_TRUE(r.out.isEmpty()) << c.what << "\n" << r.log();
+    }
+}
+
+// A valid command line reaches the game: the self-playing copy draws both windows and quits.
+TEST(CommandLine, AValidLineStartsTheGame)
+{
+    // Qt's own options for any Qt program still reach Qt.
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--zoom", "1"}, QStringList{"--zoom=4"},
+                                         QStringList{"-platform", "offscreen", "-reverse"}}) {
+        const Outcome r = run(POTESLOT_AUTOPLAY_PROGRAM, arguments,
+                          env({{"QT_QPA_PLATFORM", "offscreen"}, {"POTESLOT_AUTOPLAY", "fonts"}}));
+        const std::string what = arguments.join(' ').toStdString();
+        EXPECT_EQ(r.status, QProcess::NormalExit) << what << "\n" << r.log();
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.log();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("drawn: "))) << what << "\n" << r.log();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

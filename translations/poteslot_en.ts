@@ -1,0 +1,166 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ja_JP">
+<context>
+    <name>TFhelp</name>
+    <message>
+        <source>プログラムについて</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>O K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ぽてまるスロット</source>
+        <translation>Potemaru Slot</translation>
+    </message>
+    <message>
+        <source>＜遊び方＞</source>
+        <translation>&lt;How to play&gt;</translation>
+    </message>
+    <message>
+        <source>（１）「Ｇｏ」ボタンでスロットをスタートします。</source>
+        <translation>(1) Press “Go” to start the reels.</translation>
+    </message>
+    <message>
+        <source>（２）左の３つのボタンでぽてまるを揃えて下さい。</source>
+        <translation>(2) Line up Potemaru with the three left buttons.</translation>
+    </message>
+    <message>
+        <source>※他にも愉快なぽてまるソフトがいっぱい！</source>
+        <translation>* Lots more fun Potemaru software awaits!</translation>
+    </message>
+    <message>
+        <source>ぽてまるシリーズのホームページもぜひ見てネ。</source>
+        <translation>Do visit the Potemaru series home page too.</translation>
+    </message>
+    <message>
+        <source>PoteSlot開発チーム  dev@example.org</source>
+        <translation>The PoteSlot team  dev@example.org</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>草の上で片方の羽を上げて立つぽてまる</source>
+        <translation>Potemaru standing on the grass with one wing raised</translation>
+    </message>
+    <message>
+        <source>転んだぽてまる</source>
+        <translation>Potemaru fallen over</translation>
+    </message>
+    <message>
+        <source>照れているぽてまる</source>
+        <translation>Potemaru blushing</translation>
+    </message>
+    <message>
+        <source>サングラスのぽてまる</source>
+        <translation>Potemaru in sunglasses</translation>
+    </message>
+    <message>
+        <source>リールを見つめている</source>
+        <translation>watching the reels</translation>
+    </message>
+    <message>
+        <source>どきどきしている</source>
+        <translation>heart pounding</translation>
+    </message>
+    <message>
+        <source>燃えている</source>
+        <translation>fired up</translation>
+    </message>
+    <message>
+        <source>待っている</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>片方の羽を振っている</source>
+        <translation>waving one wing</translation>
+    </message>
+    <message>
+        <source>もう片方の羽を振っている</source>
+        <translation>waving the other wing</translation>
+    </message>
+    <message>
+        <source>すねている</source>
+        <translation>sulking</translation>
+    </message>
+    <message>
+        <source>踊っている</source>
+        <translation>dancing</translation>
+    </message>
+    <message>
+        <source>大喜びしている</source>
+        <translation>overjoyed</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>真ん中</source>
+        <translation>middle</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>ぽてまるｽﾛｯﾄ</source>
+        <translation>Potemaru Slot</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>説明</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>スロットをスタートします</source>
+        <translation>Starts the reels</translation>
+    </message>
+    <message>
+        <source>ストップ%1</source>
+        <translation>Stop %1</translation>
+    </message>
+    <message>
+        <source>%1のリールを止めます</source>
+        <translation>Stops the %1 reel</translation>
+    </message>
+    <message>
+        <source>リール%1</source>
+        <translation>Reel %1</translation>
+    </message>
+    <message>
+        <source>%1のリール</source>
+        <translation>The %1 reel</translation>
+    </message>
+    <message>
+        <source>ぽてまる</source>
+        <translation>Potemaru</translation>
+    </message>
+    <message>
+        <source>ゲームに合わせて表情を変えるぽてまる</source>
+        <translation>Potemaru, whose face follows the game</translation>
+    </message>
+    <message>
+        <source>回転中</source>
+        <translation>spinning</translation>
+    </message>
+    <message>
+        <source>No timer available</source>
+        <translation>No timer available</translation>
+    </message>
+    <message>
+        <source>ぽてまるスロット</source>
+        <translation>Potemaru Slot</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+</TS>

@@ -4,7 +4,8 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TForm1", text); }
+// Texts of the main window, looked up for the language chosen at start-up.
+QString translated(const char* text) { return QCoreApplication::translate("TForm1", text); }
 
 // By strip offset 0, 32, 64, 96.
 constexpr std::array<const char*, 4> kSymbolNames = {
@@ -41,34 +42,34 @@ constexpr std::array<const char*, 3> kOutcomes = {
     QT_TRANSLATE_NOOP("TForm1", "おしい！"),
 };
 
-QString side(int reel) { return tr(kReelSides[static_cast<std::size_t>(reel - 1)]); }
+QString side(int reel) { return translated(kReelSides[static_cast<std::size_t>(reel - 1)]); }
 
 } // namespace
 
 namespace AccessibleTexts {
 
-QString goDescription() { return tr("スロットをスタートします"); }
-QString stopName(int reel) { return tr("ストップ%1").arg(reel); }
-QString stopDescription(int reel) { return tr("%1のリールを止めます").arg(side(reel)); }
-QString reelName(int reel) { return tr("リール%1").arg(reel); }
-QString reelDescription(int reel) { return tr("%1のリール").arg(side(reel)); }
-QString mascotName() { return tr("ぽてまる"); }
-QString mascotDescription() { return tr("ゲームに合わせて表情を変えるぽてまる"); }
+QString goDescription() { return QCoreApplication::translate("TForm1", "スロットをスタートします"); }
+QString stopName(int reel) { return QCoreApplication::translate("TForm1", "ストップ%1").arg(reel); }
+QString stopDescription(int reel) { return QCoreApplication::translate("TForm1", "%1のリールを止めます").arg(side(reel)); }
+QString reelName(int reel) { return QCoreApplication::translate("TForm1", "リール%1").arg(reel); }
+QString reelDescription(int reel) { return QCoreApplication::translate("TForm1", "%1のリール").arg(side(reel)); }
+QString mascotName() { return QCoreApplication::translate("TForm1", "ぽてまる"); }
+QString mascotDescription() { return QCoreApplication::translate("TForm1", "ゲームに合わせて表情を変えるぽてまる"); }
 
-QString symbolName(int cell) { return tr(kSymbolNames[static_cast<std::size_t>(cell)]); }
-QString spinning() { return tr("回転中"); }
+QString symbolName(int cell) { return translated(kSymbolNames[static_cast<std::size_t>(cell)]); }
+QString spinning() { return QCoreApplication::translate("TForm1", "回転中"); }
 
 QString faceName(MascotSheet sheet, int frame)
 {
-    return tr(kFaceNames[static_cast<std::size_t>(sheet)][static_cast<std::size_t>(frame)]);
+    return translated(kFaceNames[static_cast<std::size_t>(sheet)][static_cast<std::size_t>(frame)]);
 }
 
 QString outcome(Outcome result, bool firedUp, const std::array<QString, 3>& shown)
 {
-    QString sentence = tr("%1 %2、%3、%4")
-                           .arg(tr(kOutcomes[static_cast<std::size_t>(result)]), shown[0], shown[1], shown[2]);
+    QString sentence = QCoreApplication::translate("TForm1", "%1 %2、%3、%4")
+                           .arg(translated(kOutcomes[static_cast<std::size_t>(result)]), shown[0], shown[1], shown[2]);
     if (firedUp)
-        sentence += tr("。ぽてまるが燃えています");
+        sentence += QCoreApplication::translate("TForm1", "。ぽてまるが燃えています");
     return sentence;
 }
 

@@ -162,5 +162,25 @@
         <source>Unknown error</source>
         <translation>Unknown error</translation>
     </message>
+    <message>
+        <source>はずれ</source>
+        <translation>No win.</translation>
+    </message>
+    <message>
+        <source>当たり！</source>
+        <translation>A win!</translation>
+    </message>
+    <message>
+        <source>おしい！</source>
+        <translation>So close!</translation>
+    </message>
+    <message>
+        <source>%1 %2、%3、%4</source>
+        <translation>%1 %2, %3, %4</translation>
+    </message>
+    <message>
+        <source>。ぽてまるが燃えています</source>
+        <translation>. Potemaru is fired up</translation>
+    </message>
 </context>
 </TS>

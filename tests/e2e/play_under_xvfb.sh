@@ -20,6 +20,8 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# The caption is matched as UTF-8 text, also from a shell that set no locale.
+export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work"
 
 start_game() {

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "art/Pictures.h"
 #include "platform/ColorToRGB.h"
+#include "../support/ActiveWindow.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -166,21 +167,20 @@ TEST(MainWindow, ANearMissShowsTheTenseFaceThenSulksAndEndsIdle)
 TEST(MainWindow, StopButtonsWorkFromTheKeyboardInTabOrder)
 {
     Window w;
-    w.form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-    EXPECT_EQ(QApplication::focusWidget(), w.form->BT1) << "first in tab order";
+    ASSERT_TRUE(activateForTest(*w.form));
+    ASSERT_EQ(QApplication::focusWidget(), w.form->BT1) << "first in tab order";
 
     w.draws = {0};
     w.clickGo();
-    EXPECT_EQ(QApplication::focusWidget(), w.form->BT1) << "Go never takes the focus";
+    ASSERT_EQ(QApplication::focusWidget(), w.form->BT1) << "Go never takes the focus";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(w.state().reel(1).Spinning, 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.form->BT2);
+    ASSERT_EQ(QApplication::focusWidget(), w.form->BT2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(w.state().reel(2).Spinning, 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.form->BT3);
+    ASSERT_EQ(QApplication::focusWidget(), w.form->BT3);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(w.state().reel(3).Spinning, 0);
     EXPECT_EQ(w.state().StopCount, 3);

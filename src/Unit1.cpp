@@ -6,6 +6,7 @@
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
 #include "platform/Application.h"
+#include "platform/CloseRequests.h"
 #include "platform/ColorToRGB.h"
 #include "platform/Component.h"
 #include "platform/Fonts.h"
@@ -176,6 +177,7 @@ void TForm1::buildComponents()
     buildAccessibility();
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
+    new CloseRequests(this);  // a close request quits also while the About box is open
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -284,6 +286,15 @@ void TForm1::closeEvent(QCloseEvent* event)
     // The close box, the window manager's close and Alt+F4 all quit the game the same way.
     event->accept();
     guarded([this] { Exit1Click(); });
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Where the platform draws a maximise box all the same (Qt's own title bar on Wayland), a
+    // fixed-size window has nothing to grow into: it stays as it is.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void TForm1::About1Click()

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,20 @@ QImage stripCell(int offset)
 QImage mascotFrame(const char* sheet, int frame)
 {
     return QImage(QString::fromLatin1(sheet)).convertToFormat(QImage::Format_RGB32).copy(0, frame * 32, 31, 31);
+}
+
+// Qt's own title bar on Wayland draws a maximise box whatever the window says, and its click asks
+// the window to maximise: the fixed-size window stays as it is.
+TEST(MainWindow, AMaximiseRequestLeavesTheWindowAsItIs)
+{
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    const QSize size = w.form->size();
+    w.form->windowHandle()->setWindowStates(w.form->windowHandle()->windowStates() ^ Qt::WindowMaximized);
+    // A compositor answers the request in its own time.
+    EXPECT_TRUE(waitFor([&] { return !(w.form->windowHandle()->windowStates() & Qt::WindowMaximized); }, 5000));
+    EXPECT_FALSE(w.form->isMaximized());
+    EXPECT_EQ(w.form->size(), size);
 }
 
 TEST(MainWindow, IsBuiltAsDesigned)

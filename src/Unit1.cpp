@@ -292,7 +292,10 @@ void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // Where the platform draws a maximise box all the same (Qt's own title bar on Wayland), a
-    // fixed-size window has nothing to grow into: it stays as it is.
+    // fixed-size window has nothing to grow into: it takes the state back, and the box shows
+    // "maximise" again.
+    // FIXME: weston answers that box with a maximised configure which Qt 6.4 acknowledges at
+    // the fixed size, and ends the connection for it; the request leaves Qt before it reaches us.
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
         setWindowState(windowState() & ~Qt::WindowMaximized);
 }

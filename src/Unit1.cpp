@@ -291,13 +291,18 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
+        return;
     // Where the platform draws a maximise box all the same (Qt's own title bar on Wayland), a
-    // fixed-size window has nothing to grow into: it takes the state back, and the box shows
-    // "maximise" again.
-    // FIXME: weston answers that box with a maximised configure which Qt 6.4 acknowledges at
-    // the fixed size, and ends the connection for it; the request leaves Qt before it reaches us.
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        setWindowState(windowState() & ~Qt::WindowMaximized);
+    // fixed-size window has nothing to grow into: it takes the state back.
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    // By now Qt has accepted the compositor's maximised size for the window but not yet drawn at
+    // its own; a strict compositor (weston) ends the connection of a maximised window that draws
+    // smaller. A fresh window surface, shown unmaximised, leaves that state behind unused.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        hide();
+        show();
+    }
 }
 
 void TForm1::About1Click()

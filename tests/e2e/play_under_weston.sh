@@ -5,8 +5,8 @@
 # clicks the X pointer over weston's window, weston turns that into its own seat's pointer events,
 # and the game gets them over the Wayland protocol like any other client. The game itself sees no
 # X display. Screenshots come from weston's own screenshooter.
-# Checks: the window appears with its 166x81 client area, an instant stop of all three reels wins,
-# and "終了" ends the program with status 0.
+# Checks: the window appears with its 166x81 client area, the maximise box Qt draws leaves it at
+# that size, an instant stop of all three reels wins, and "終了" ends the program with status 0.
 # Usage: play_under_weston.sh PROGRAM REEL_STRIP_BMP OUTPUT_DIR
 set -euo pipefail
 program=$1 strip=$2 out=$3
@@ -86,7 +86,23 @@ done
 sleep 0.3
 screenshot "$out/wayland-rest.png"
 
-cp "$out/wayland-rest.png" "$work/rest.png"
+enter_pointer
+
+# Qt's own title bar (30 pixels, 3-pixel borders) above the menu bar (22 pixels) carries a
+# maximise box 49 to 31 pixels left of the frame's right edge. Clicking it must leave the game
+# running at its size; weston may place the window anew.
+click_at 129 -37
+sleep 0.5
+screenshot "$work/rest.png"
+read -r area cx cy < <(green_area "$work/rest.png") || true
+# A hover makes the window draw again, which is when a compositor would object to its size.
+enter_pointer
+# shellcheck disable=SC2046
+DISPLAY=$x_display xdotool $(at 141 61) sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "the maximise box ended the program"
+screenshot "$work/rest.png"
+read -r area cx cy < <(green_area "$work/rest.png") || true
+[ "$area" = 166x81 ] || fail "after the maximise box the client area is '$area', not 166x81"
 enter_pointer
 
 reel_cell() { # $1: screenshot, $2: reel 1..3 -> $work/reel$2.png

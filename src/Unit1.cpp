@@ -9,6 +9,7 @@
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
 #include "platform/Application.h"
+#include "platform/CloseRequests.h"
 #include "platform/ColorToRGB.h"
 #include "platform/Component.h"
 #include "platform/Fonts.h"
@@ -161,6 +162,7 @@ void TForm1::buildComponents()
     Keys::install(*this);
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
+    new CloseRequests(this);  // a close request quits also while the About box is open
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -281,6 +283,23 @@ void TForm1::closeEvent(QCloseEvent* event)
     // The close box, the window manager's close and Alt+F4 all quit the game the same way.
     event->accept();
     guarded([this] { Exit1Click(); });
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
+        return;
+    // Where the platform draws a maximise box all the same (Qt's own title bar on Wayland), a
+    // fixed-size window has nothing to grow into: it takes the state back.
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    // By now Qt has accepted the compositor's maximised size for the window but not yet drawn at
+    // its own; a strict compositor (weston) ends the connection of a maximised window that draws
+    // smaller. A fresh window surface, shown unmaximised, leaves that state behind unused.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        hide();
+        show();
+    }
 }
 
 void TForm1::About1Click()

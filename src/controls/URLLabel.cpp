@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
@@ -135,10 +134,10 @@ void TURLLabel::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (!m_hotTrack)
         return;
-    // Where the pointer is now, not where the release says: the label may have been pressed
-    // and the pointer dragged off before letting go.
-    const QPoint where = mapFromGlobal(QCursor::pos());
-    setFontColor(rect().contains(where) ? m_hotColor : m_savedColor);
+    // The label holds the pointer from press to release, so the release says where the pointer
+    // is now, also when it was dragged off before letting go. A Wayland client knows the pointer
+    // only from its own events, never from a global cursor position.
+    setFontColor(rect().contains(event->position().toPoint()) ? m_hotColor : m_savedColor);
 }
 
 void TURLLabel::openCaption()

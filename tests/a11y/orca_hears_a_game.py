@@ -127,7 +127,7 @@ if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
     raise SystemExit("run me under dbus-run-session")
 os.environ["DISPLAY"] = start_display()
 os.environ.pop("WAYLAND_DISPLAY", None)
-os.environ.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
+os.environ.update(LANGUAGE="ja", HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                   XDG_DATA_HOME=os.path.join(work, "data"), GSETTINGS_BACKEND="memory", QT_QPA_PLATFORM="xcb",
                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stdout=subprocess.DEVNULL,

@@ -91,6 +91,7 @@ os.environ.pop("WAYLAND_DISPLAY", None)
 os.environ["QT_QPA_PLATFORM"] = "xcb"
 os.environ["XDG_RUNTIME_DIR"] = work
 os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+os.environ["LANGUAGE"] = "ja"  # the checks below read the Japanese texts
 start_accessibility_bus()
 
 import pyatspi  # noqa: E402  (only now is there a bus to talk to)

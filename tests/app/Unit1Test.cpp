@@ -1,12 +1,14 @@
 #include "AppTestSupport.h"
 #include "art/Pictures.h"
 #include "platform/ColorToRGB.h"
+#include "../support/ActiveWindow.h"
 
 #include <QAction>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,20 @@ QImage stripCell(int offset)
 QImage mascotFrame(const char* sheet, int frame)
 {
     return QImage(QString::fromLatin1(sheet)).convertToFormat(QImage::Format_RGB32).copy(0, frame * 32, 31, 31);
+}
+
+// Qt's own title bar on Wayland draws a maximise box whatever the window says, and its click asks
+// the window to maximise: the fixed-size window stays as it is.
+TEST(MainWindow, AMaximiseRequestLeavesTheWindowAsItIs)
+{
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    const QSize size = w.form->size();
+    w.form->windowHandle()->setWindowStates(w.form->windowHandle()->windowStates() ^ Qt::WindowMaximized);
+    // A compositor answers the request in its own time.
+    EXPECT_TRUE(waitFor([&] { return !(w.form->windowHandle()->windowStates() & Qt::WindowMaximized); }, 5000));
+    EXPECT_FALSE(w.form->isMaximized());
+    EXPECT_EQ(w.form->size(), size);
 }
 
 TEST(MainWindow, IsBuiltAsDesigned)
@@ -166,21 +182,20 @@ TEST(MainWindow, ANearMissShowsTheTenseFaceThenSulksAndEndsIdle)
 TEST(MainWindow, StopButtonsWorkFromTheKeyboardInTabOrder)
 {
     Window w;
-    w.form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-    EXPECT_EQ(QApplication::focusWidget(), w.form->BT1) << "first in tab order";
+    ASSERT_TRUE(activateForTest(*w.form));
+    ASSERT_EQ(QApplication::focusWidget(), w.form->BT1) << "first in tab order";
 
     w.draws = {0};
     w.clickGo();
-    EXPECT_EQ(QApplication::focusWidget(), w.form->BT1) << "Go never takes the focus";
+    ASSERT_EQ(QApplication::focusWidget(), w.form->BT1) << "Go never takes the focus";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(w.state().reel(1).Spinning, 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.form->BT2);
+    ASSERT_EQ(QApplication::focusWidget(), w.form->BT2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(w.state().reel(2).Spinning, 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.form->BT3);
+    ASSERT_EQ(QApplication::focusWidget(), w.form->BT3);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(w.state().reel(3).Spinning, 0);
     EXPECT_EQ(w.state().StopCount, 3);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,33 @@ TEST(AboutDialog, TwoOpeningsAreTwoDialogsAndTheReelsSpinBehind)
     EXPECT_EQ(opening.seen, 2);
     EXPECT_EQ(opening.destroyed, 2);
     EXPECT_GT(ticksWhileOpen, 3) << "the game keeps running behind the dialog";
+}
+
+// A close request for the main window (as the platform delivers it: the window system asks the
+// window to close) while the box is open ends the program as 終了 does. The X11 window manager's
+// request is checked against the real program under openbox in the end-to-end tests.
+TEST(AboutDialog, ACloseRequestForTheMainWindowQuitsWithTheBoxOpen)
+{
+    Window w;
+    w.clickGo();
+    ASSERT_TRUE(waitFor([&] { return w.form->MMTimer1->isArmed(); }));
+    Opening opening;
+    bool timersOffAtQuit = false;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, w.form.get(), [&] {
+        timersOffAtQuit = !w.form->MMTimer1->isArmed() && !w.form->Timer1->isActive() && !w.form->Timer2->isActive();
+    });
+    QTimer::singleShot(0, w.form.get(), [&] {
+        openAbout(*w.form, opening, [&](TFhelp&) { w.form->windowHandle()->close(); });
+    });
+    QTimer lost;  // a lost request fails the test instead of hanging it
+    lost.setSingleShot(true);
+    QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    lost.start(15000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(opening.seen, 1);
+    EXPECT_EQ(opening.destroyed, 1) << "the box closes with the program";
+    EXPECT_TRUE(timersOffAtQuit);
+    EXPECT_FALSE(w.form->isSpinTimerOn());
 }
 
 } // namespace

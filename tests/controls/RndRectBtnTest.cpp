@@ -1,6 +1,7 @@
 #include "controls/RndRectBtn.h"
 
 #include "platform/ColorToRGB.h"
+#include "../support/ActiveWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -285,8 +286,7 @@ protected:
         colours.setColor(QPalette::ButtonText, Qt::black);
         button->setPalette(colours);
         window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(activateForTest(window));
         button->setFocus();
         ASSERT_TRUE(button->hasFocus());
     }
@@ -396,9 +396,9 @@ TEST(RndRectBtnInput, TheKeyboardClicksTheFocusedButton)
     QWidget window;
     auto* button = new TRndRectBtn(&window);
     window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(activateForTest(window));
     button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     QTest::keyClick(button, Qt::Key_Space);
     EXPECT_EQ(clicks.count(), 1);

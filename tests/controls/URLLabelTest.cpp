@@ -1,3 +1,7 @@
+// QTest's mouse functions go through the window as the platform's own events do, so the press
+// grabs the pointer for the widget under it.
+#define QTEST_QPA_MOUSE_HANDLING
+
 #include "controls/URLLabel.h"
 
 #include "platform/ColorToRGB.h"
@@ -41,9 +45,11 @@ protected:
         label = new TURLLabel(QStringLiteral("https://example.org/"), &window);
         label->setGeometry(QRect(QPoint(10, 10), labelSize));
         label->setFontColor(clBlue);
-        // The releases move the real pointer; park it away from the window and let the pointer
-        // notifications of earlier tests drain, so that only this test's own events arrive.
-        QCursor::setPos(-1000, -1000);
+        // Where the platform lets a program move the pointer, park it away from the window and
+        // let the pointer notifications of earlier tests drain, so that only this test's own
+        // events arrive. A Wayland client cannot move it and gets no stray events from it.
+        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+            QCursor::setPos(-1000, -1000);
         QCoreApplication::processEvents();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -75,12 +81,11 @@ protected:
         QApplication::sendEvent(label, &event);
     }
 
-    // Lets go with the pointer at `pointer` (label coordinates); the release itself claims
-    // to happen inside the label, which must not matter.
+    // Lets go with the pointer at `pointer` (label coordinates), as the label sees it while it
+    // holds the pointer from the press.
     void release(QPoint pointer, Qt::MouseButton button = Qt::LeftButton)
     {
-        QCursor::setPos(label->mapToGlobal(pointer));
-        const QPointF at(5, 5);
+        const QPointF at(pointer);
         QMouseEvent event(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), button,
                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(label, &event);
@@ -132,6 +137,25 @@ TEST_F(URLLabelTest, ColoursFollowThePointerAndThePresses)
     press();
     release(outside);
     expectColour(clBlue, "released outside");
+}
+
+// Through the window as the platform delivers it: the press grabs the pointer for the label, so
+// the release off the label still reaches it, with its position outside.
+TEST_F(URLLabelTest, DraggedOffThroughTheWindowRestoresTheRememberedColour)
+{
+    const QPoint onLabel = label->geometry().center();
+    const QPoint offLabel(onLabel.x(), label->geometry().bottom() + 15);
+    enter();
+    QTest::mousePress(&window, Qt::LeftButton, {}, onLabel);
+    expectColour(clRed, "pressed");
+    QTest::mouseMove(&window, offLabel);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, offLabel);
+    expectColour(clBlue, "released off the label");
+
+    enter();
+    QTest::mousePress(&window, Qt::LeftButton, {}, onLabel);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, onLabel);
+    expectColour(clAqua, "released on the label");
 }
 
 TEST_F(URLLabelTest, TheLastColumnAndRowAreInsideTheEdgesBeyondAreNot)

@@ -20,8 +20,9 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-# The checks below read the Japanese caption.
-export LANGUAGE=ja
+# The checks below read the Japanese caption, matched as UTF-8 text, also from a shell that set
+# no locale.
+export LANGUAGE=ja LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work"
 
 start_game() {

@@ -35,6 +35,7 @@ set(expected_fields
     "Package=poteslot"
     "Version=${VERSION}"
     "Section=games"
+    "Recommends=qt6-wayland"
     "Maintainer=PoteSlot team <dev@example.org>")
 foreach(pair IN LISTS expected_fields)
     string(FIND "${pair}" "=" eq)

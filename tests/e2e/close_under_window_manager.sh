@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Starts the real program on a private Xvfb display under a real window manager (openbox) and
+# closes its main window the way a task bar or another program does: wmctrl asks the window
+# manager (_NET_CLOSE_WINDOW), which sends the window its close request. Once while a game spins
+# with the About box open in front, once with nothing open; both times the program must end at
+# once with status 0, as after 終了.
+# Usage: close_under_window_manager.sh PROGRAM
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work" HOME="$work"
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+
+window_named() { # waits for a window with exactly this caption and prints its id
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && break
+        sleep 0.05
+    done
+    [ -n "$id" ] || { echo "FAIL: no window '$1'"; cat "$work/game.log"; exit 1; }
+    echo "$id"
+}
+start_game() {
+    "$program" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    main=$(window_named 'ぽてまるｽﾛｯﾄ')
+    sleep 0.5
+    # The window manager decides where the frame goes: find the green client area on screen.
+    import -window root "$work/screen.png"
+    read -r cx cy < <(convert "$work/screen.png" -fill black +opaque "#008000" -trim -format "%X %Y\n" info: | tr -d +)
+}
+close_and_expect_exit() { # $1: what was open
+    wmctrl -i -c "$main"
+    for _ in $(seq 60); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
+    if kill -0 "$game_pid" 2>/dev/null; then echo "FAIL: close request ignored with $1"; exit 1; fi
+    wait "$game_pid" && status=0 || status=$?
+    game_pid=""
+    [ "$status" = 0 ] || { echo "FAIL: exit status $status after close with $1"; cat "$work/game.log"; exit 1; }
+    echo "closed with $1: status 0"
+}
+
+start_game
+xdotool mousemove $((cx + 141)) $((cy + 61)) click 1   # "Go"
+xdotool mousemove $((cx + 55)) $((cy - 11)) click 1    # "説明", second in the menu bar
+window_named 'プログラムについて' >/dev/null
+close_and_expect_exit "the About box open during a spin"
+
+start_game
+close_and_expect_exit "nothing open"
+echo "e2e: close requests passed"

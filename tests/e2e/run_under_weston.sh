@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs a command as a native Wayland client of its own headless weston (pixman renderer, no GPU),
+# on a private socket and runtime folder, and stops that weston by its own id afterwards.
+# Extra weston options go before a "--":  run_under_weston.sh [WESTON_OPTION...] -- COMMAND [ARG...]
+# or without options:                     run_under_weston.sh COMMAND [ARG...]
+set -euo pipefail
+weston_args=()
+if [[ " $* " == *" -- "* ]]; then
+    while [ "$1" != -- ]; do weston_args+=("$1"); shift; done
+    shift
+fi
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+weston_pid=""
+cleanup() {
+    if [ -n "$weston_pid" ]; then
+        kill "$weston_pid" 2>/dev/null || true
+        wait "$weston_pid" 2>/dev/null || true
+    fi
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+socket=poteslot-wayland-$$
+XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --socket="$socket" \
+    --width=640 --height=480 --idle-time=0 "${weston_args[@]}" >"$runtime/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 200); do
+    [ -S "$runtime/$socket" ] && break
+    kill -0 "$weston_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if [ ! -S "$runtime/$socket" ]; then
+    echo "weston did not start:"
+    cat "$runtime/weston.log"
+    exit 1
+fi
+
+export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland
+unset DISPLAY
+"$@" && status=0 || status=$?
+[ "$status" = 0 ] || { echo "--- weston's log"; cat "$runtime/weston.log"; }
+exit "$status"

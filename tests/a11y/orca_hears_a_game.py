@@ -127,7 +127,7 @@ if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
     raise SystemExit("run me under dbus-run-session")
 os.environ["DISPLAY"] = start_display()
 os.environ.pop("WAYLAND_DISPLAY", None)
-os.environ.update(LANGUAGE="ja", HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
+os.environ.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                   XDG_DATA_HOME=os.path.join(work, "data"), GSETTINGS_BACKEND="memory", QT_QPA_PLATFORM="xcb",
                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stdout=subprocess.DEVNULL,
@@ -138,7 +138,8 @@ orca = start(["orca", "--debug-file=" + log_path], stdout=open(os.path.join(work
              stderr=subprocess.STDOUT)
 check(wait_said(r"^Screen reader on", seconds=30) is not None, "Orca started")
 
-game = start([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+# The game in Japanese, whose texts the checks read; Orca in the language it has, whose words they match.
+game = start([program], env=dict(os.environ, LANGUAGE="ja"), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 window = subprocess.run(["xdotool", "search", "--sync", "--name", "ぽてまるｽﾛｯﾄ"], capture_output=True,
                         text=True).stdout.split()[0]
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "Unit2.h"
+#include "../support/ActiveWindow.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -15,8 +16,7 @@ namespace {
 struct ActiveWindow : Window {
     ActiveWindow()
     {
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(activateForTest(*form));
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -127,8 +127,7 @@ TEST(Keys, F1OpensTheAboutBoxAndCtrlQQuits)
     EXPECT_EQ(seen, 1) << "F1 opens the About box";
 
     QSignalSpy quit(w.form->Exit1, &QAction::triggered);
-    w.form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    ASSERT_TRUE(activateForTest(*w.form));
     w.press(Qt::Key_G);
     ASSERT_TRUE(w.form->isSpinTimerOn());
     w.press(Qt::Key_Q, Qt::ControlModifier);

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
+#include "platform/Zoom.h"
 
 #include <QApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromUtf8("ぽてまるスロット"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.PoteSlot"));
     mapInterfaceFace();
+    // The zoom the player last chose; a --zoom N from the command line goes here instead.
+    TZoom::instance().start(std::nullopt);
 
     std::unique_ptr<TForm1> Form1;
     try {

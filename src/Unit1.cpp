@@ -2,6 +2,7 @@
 
 #include "AccessibleBox.h"
 #include "Unit2.h"
+#include "ZoomKeys.h"
 #include "art/Pictures.h"
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
@@ -176,6 +177,7 @@ void TForm1::buildComponents()
     buildAccessibility();
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
+    new TZoomKeys(this);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();

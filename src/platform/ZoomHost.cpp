@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 #include <cstring>
@@ -40,6 +41,12 @@ TZoomHost::TZoomHost(QWidget* window, int factor, QWidget* parentHost)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    if (window->windowModality() != Qt::NonModal && window->windowHandle()) {
+        // Qt counts the modal window kept off the desktop as modal too, and it would block its
+        // own host like any other window; as the window's transient child the host is exempt.
+        create();
+        windowHandle()->setTransientParent(window->windowHandle());
+    }
     window->installEventFilter(this);
     fitToWindow(window->frameGeometry().center());
 }

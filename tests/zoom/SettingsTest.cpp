@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 #include "platform/Zoom.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,10 @@ void writeSettings(const QByteArray& contents)
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(contents);
+    // QSettings rereads a file only when its time or size changed, and within one second a
+    // rewrite of the same length looks unchanged; a real start reads it afresh anyway.
+    static int rewrites = 0;
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-10 * ++rewrites), QFileDevice::FileModificationTime);
 }
 
 QByteArray readSettings()

@@ -55,6 +55,9 @@ std::string difference(const QImage& actual, const QImage& expected)
 // The main window's client area sits below the menu bar.
 QPoint clientOrigin(const TForm1& form) { return form.centralWidget()->mapTo(&form, QPoint(0, 0)); }
 
+// The player's mouse and keys go to the hosts' windows, through Qt's handling of the desktop's
+// input (modal blocking, shortcuts, the focus window), as a real click or key press would.
+
 // Records the presses that reach a widget itself.
 struct PressRecorder : QObject
 {
@@ -102,7 +105,7 @@ TEST_P(Zoomed, WindowIsTheDesignedPictureInSquaresAtRestAndMidGame)
     // Mid-game: spinning, one reel stopped (its button purple, the others fuchsia).
     w.draws = {3};
     const QPoint go = (clientOrigin(form) + QPoint(141, 61)) * n;
-    QTest::mouseClick(host, Qt::LeftButton, {}, go);
+    QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, go);
     ASSERT_TRUE(form.isSpinTimerOn()) << "a click on the scaled Go starts a game";
     ASSERT_TRUE(waitFor([&] { return w.state().reel(2).ReelPos != 128; }));
     w.form->BT2Click();
@@ -132,12 +135,12 @@ TEST_P(Zoomed, OvalCornersPassClicksThroughAndTheScaledCentrePresses)
 
     // The corner pixel of the button's rectangle, and the far end of its scaled square.
     for (const QPoint corner : {button * n, button * n + QPoint(n - 1, n - 1)}) {
-        QTest::mouseClick(host, Qt::LeftButton, {}, corner);
+        QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, corner);
         EXPECT_EQ(clicks.count(), 0) << "corner " << corner.x() << "," << corner.y();
     }
     EXPECT_EQ(beneath.presses, 2) << "the corner clicks land on the window beneath";
 
-    QTest::mouseClick(host, Qt::LeftButton, {}, (button + QPoint(16, 14)) * n);
+    QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, (button + QPoint(16, 14)) * n);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(beneath.presses, 2);
     EXPECT_TRUE(form.BT2->hasFocus()) << "a press focuses the stop button, as at 1x";
@@ -155,23 +158,23 @@ TEST(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
     w.clickGo();
     ASSERT_TRUE(form.isSpinTimerOn());
 
-    QTest::keyClick(&form, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 2);
     TZoomHost* host = TZoom::instance().hostOf(&form);
     ASSERT_NE(host, nullptr);
     // Keys now reach the game through the host: zoom keys, and the focused stop button's space.
     ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
-    QTest::keyClick(host, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(host->windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 3);
     EXPECT_EQ(host->size(), form.size() * 3);
     ASSERT_TRUE(form.BT1->hasFocus());
-    QTest::keyClick(host, Qt::Key_Space);
+    QTest::keyClick(host->windowHandle(), Qt::Key_Space);
     EXPECT_EQ(w.state().reel(1).Spinning, 0) << "space pressed the focused stop button";
     EXPECT_TRUE(form.isSpinTimerOn()) << "the spin went on through both changes";
 
-    QTest::keyClick(host, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(host->windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 2);
-    QTest::keyClick(host, Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(host->windowHandle(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 1);
     EXPECT_EQ(TZoom::instance().hostOf(&form), nullptr);
     EXPECT_TRUE(form.isVisible());
@@ -199,7 +202,8 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
             EXPECT_EQ(host->size(), QSize(TFhelp::kClientWidth, TFhelp::kClientHeight) * n);
             EXPECT_EQ(difference(onScreen(host), blownUp(dialog->grab().toImage(), n)), "");
             EXPECT_TRUE(host->isModal()) << "the box blocks the game's window as at 1x";
-            QTest::keyClick(host, Qt::Key_Escape);
+            QTest::keyClick(host->windowHandle(), Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible()) << "Escape reaches the box through its host and closes it";
         } else if (dialog) {
             dialog->reject();
         }
@@ -221,8 +225,14 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
             messageSeen = true;
             EXPECT_EQ(host->size(), box->size() * n);
             EXPECT_EQ(difference(onScreen(host), blownUp(box->grab().toImage(), n)), "");
-            QTest::keyClick(host, Qt::Key_Return);
+            QTest::keyClick(host->windowHandle(), Qt::Key_Return);
+            EXPECT_FALSE(box->isVisible()) << "Enter presses its focused OK";
         }
+    });
+    QTimer::singleShot(15000, &form, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                box->reject();
     });
     QMessageBox::critical(&form, QStringLiteral("PoteSlot"), QStringLiteral("No timer available"));
     EXPECT_TRUE(messageSeen);

@@ -21,6 +21,7 @@ void writeSettings(const QByteArray& contents)
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(contents);
+    file.flush();
     // QSettings rereads a file only when its time or size changed, and within one second a
     // rewrite of the same length looks unchanged; a real start reads it afresh anyway.
     static int rewrites = 0;

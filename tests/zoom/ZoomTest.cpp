@@ -93,7 +93,7 @@ TEST_P(Zoomed, WindowIsTheDesignedPictureInSquaresAtRestAndMidGame)
     TForm1& form = *w.form;
     ASSERT_TRUE(waitFor([&] { return form.isVisible(); }));
     const QImage atRest1x = onScreen(&form);
-    ASSERT_EQ(atRest1x.size(), form.size());
+    ASSERT_EQ(atRest1x.size(), form.size() * form.devicePixelRatio());
 
     TZoom::instance().setFactor(n);
     TZoomHost* host = TZoom::instance().hostOf(&form);

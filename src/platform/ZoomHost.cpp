@@ -138,9 +138,18 @@ bool TZoomHost::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowIconChange:
         setWindowIcon(m_window->windowIcon());
         break;
-    case QEvent::Hide:
+    case QEvent::Hide: {
+        // As at 1x, the keys go back to the owner when a box goes away; the desktop would hand
+        // them to the window's own (absent) owner window instead.
+        // Later, once the box has left Qt's list of modal windows, which refuses activation to
+        // the windows a modal one blocks.
+        // Qt has already deactivated the window itself by now; the desktop's focus is the host's.
+        const bool hadKeys = QGuiApplication::focusWindow() == windowHandle() || QApplication::activeWindow() == m_window;
         hide();
+        if (hadKeys && parentWidget())
+            QMetaObject::invokeMethod(parentWidget(), &QWidget::activateWindow, Qt::QueuedConnection);
         break;
+    }
     default:
         break;
     }

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "Unit2.h"
+#include "controls/URLLabel.h"
 #include "platform/Zoom.h"
 #include "platform/ZoomHost.h"
 
@@ -202,6 +203,19 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
             EXPECT_EQ(host->size(), QSize(TFhelp::kClientWidth, TFhelp::kClientHeight) * n);
             EXPECT_EQ(difference(onScreen(host), blownUp(dialog->grab().toImage(), n)), "");
             EXPECT_TRUE(host->isModal()) << "the box blocks the game's window as at 1x";
+
+            // The link lights up under the pointer and opens on a click, at its scaled place.
+            QStringList opened;
+            TURLLabel::setOpener([&](const QString& target) { opened << target; return true; });
+            const QPoint link = dialog->URLLabel1->geometry().center() * n;
+            QTest::mouseMove(host->windowHandle(), link);
+            EXPECT_EQ(dialog->URLLabel1->fontColor(), clRed);
+            EXPECT_EQ(host->cursor().shape(), Qt::PointingHandCursor);
+            QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, link);
+            EXPECT_EQ(opened, QStringList{QString::fromLatin1(TFhelp::kHomePage)});
+            QTest::mouseMove(host->windowHandle(), QPoint(2, 2));
+            EXPECT_EQ(dialog->URLLabel1->fontColor(), clBlue);
+            TURLLabel::setOpener({});
             QTest::keyClick(host->windowHandle(), Qt::Key_Escape);
             EXPECT_FALSE(dialog->isVisible()) << "Escape reaches the box through its host and closes it";
         } else if (dialog) {
@@ -214,6 +228,11 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
     });
     form.About1Click();
     EXPECT_TRUE(aboutSeen);
+    // The keys go back to the game's window once the box has gone.
+    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
+    QSignalSpy stops(form.BT1, &QPushButton::clicked);
+    QTest::keyClick(TZoom::instance().hostOf(&form)->windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(stops.count(), 1);
 
     bool messageSeen = false;
     QTimer::singleShot(0, &form, [&] {

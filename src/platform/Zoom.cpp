@@ -108,7 +108,8 @@ void TZoom::host(QWidget* window)
     // Qt keeps a window off the desktop "visible": it goes on painting, taking input and running
     // its timers, it just has no place on the screen.
     window->setAttribute(Qt::WA_DontShowOnScreen, true);
-    connect(window, &QObject::destroyed, shownBy, &QObject::deleteLater);
+    // At once, not later: the main window goes away after the event loop has ended.
+    connect(window, &QObject::destroyed, shownBy, [shownBy] { delete shownBy; });
     shownBy->show();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Fonts.h"
 #include "platform/OpenDisplay.h"
 #include "platform/Translations.h"
+#include "platform/Zoom.h"
 
 #include <QApplication>
 
@@ -15,7 +16,6 @@ int main(int argc, char* argv[])
 {
     // Scale by whole numbers only, so the pixel art stays crisp and every rectangle keeps its place.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    // FIXME: the zoom the command line asks for waits for the window's zoom to take it.
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.exitCode)
         return *commandLine.exitCode;
@@ -24,6 +24,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.poteslot"));
     installTranslations();
     mapInterfaceFace();
+    // A --zoom N holds for this run only; without one, the zoom the player last chose.
+    TZoom::instance().start(commandLine.zoom);
 
     std::unique_ptr<TForm1> Form1;
     try {

@@ -5,6 +5,7 @@
 #include "AccessibleTexts.h"
 #include "Keys.h"
 #include "Unit2.h"
+#include "ZoomKeys.h"
 #include "art/Pictures.h"
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
@@ -163,6 +164,7 @@ void TForm1::buildComponents()
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
     new CloseRequests(this);  // a close request quits also while the About box is open
+    new TZoomKeys(this);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();

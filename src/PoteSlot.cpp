@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
+#include "platform/StartUpGuards.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    guardStartUp();
     // Scale by whole numbers only, so the pixel art stays crisp and every rectangle keeps its place.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);

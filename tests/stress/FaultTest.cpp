@@ -390,6 +390,10 @@ class NoSessionBus : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
+        // Start from a clean slate: reap what earlier tests' games left dead (a sanitizer's helper
+        // process cut short by a second signal ends up here too).
+        for (const pid_t pid : childrenOtherThan({}))
+            ::waitpid(pid, nullptr, WNOHANG);
         m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                               QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
                                               QStringLiteral("tcp")});

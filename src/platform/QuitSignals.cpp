@@ -65,7 +65,8 @@ void QuitSignals::install()
 QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
     : QObject(parent), m_onQuit(std::move(onQuit))
 {
-    install();
+    // Without main's handlers (a test or a probe building the window) the signals keep their
+    // default actions, as in any other program.
     if (g_signalPipe[0] < 0)
         return;
 

@@ -18,7 +18,8 @@ class QSocketNotifier;
 class QuitSignals : public QObject {
     Q_OBJECT
 public:
-    // Installs the process-wide handlers; does nothing when they are in place already.
+    // Installs the process-wide handlers; does nothing when they are in place already. Main
+    // calls it first thing; a window built without it gets no quit signals.
     static void install();
 
     explicit QuitSignals(std::function<void()> onQuit, QObject* parent = nullptr);

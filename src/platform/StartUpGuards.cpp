@@ -62,8 +62,9 @@ void guardStartUp()
     openClosedStandardDescriptors();
     QuitSignals::install();
     leaveAnAbsentSessionBusAbsent();
-    // A menu bar handed to the desktop's global menu asks the session bus whether there is one;
-    // with no bus to be found that starts a bus of its own (left running after we quit) and takes
-    // seconds, or hangs where memory is tight. The two items stay in the window, as designed.
+    // "終了" and "説明" stay in the window's own menu bar, as designed. Handed to a desktop's
+    // global menu they would show nowhere (it takes only items that open a menu, and the window's
+    // bar is hidden), and asking the bus whether there is such a menu costs every start a round
+    // trip.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 }

@@ -5,12 +5,15 @@
 // - no Japanese font installed: the windows still come up, drawn with a fallback face;
 // - started and stopped the way service managers, shells and sessions do: a second quit signal
 //   during shutdown, signals the parent set to be ignored, a quit signal at any point of start-up,
-//   the standard descriptors closed, no session bus and an unusable HOME on a real X display.
+//   the standard descriptors closed, no session bus and an unusable HOME on a real X display, and a
+//   desktop with a global menu.
 // (The timer refusing at "Go" and a failing link opener are covered with the window and the link.)
 
 #include "SanitizerBuild.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -384,9 +387,8 @@ QString commandOf(pid_t pid)
     return stat.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(stat.readAll().left(64)) : QString();
 }
 
-// No session bus anywhere (no address, no socket in the runtime directory) and a HOME that
-// cannot be used, on a real X display, where the bus library would start a bus of its own.
-class NoSessionBus : public ::testing::TestWithParam<const char*> {
+// A private Xvfb display standing in for a desktop; whatever a game leaves running is stopped.
+class OnXvfb : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -409,7 +411,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const pid_t pid : childrenOtherThan({static_cast<pid_t>(m_xvfb.processId())})) {
+        for (const pid_t pid : leftBehind()) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
@@ -419,9 +421,29 @@ protected:
         }
     }
 
+    // A session on this display with no session bus (no address, no socket in the given runtime
+    // directory) and no screen reader bus.
+    QProcessEnvironment desktop(const QString& runtimeDir) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* key : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(key));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(m_display.trimmed()));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        return env;
+    }
+    // This process's children other than the display: what the games left running, or dead and
+    // not yet reaped.
+    std::vector<pid_t> leftBehind() const { return childrenOtherThan({static_cast<pid_t>(m_xvfb.processId())}); }
+
     QProcess m_xvfb;
     QByteArray m_display;
 };
+
+// No session bus anywhere and a HOME that cannot be used (or can), on a real X display, where the
+// bus library would start a bus of its own for the display.
+class NoSessionBus : public OnXvfb, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NoSessionBus, TheGamePlaysAndQuitsAndLeavesNoProcessBehind)
 {
@@ -433,13 +455,8 @@ TEST_P(NoSessionBus, TheGamePlaysAndQuitsAndLeavesNoProcessBehind)
                              : home == "a file" ? QStringLiteral("/dev/null")
                                                 : writableHome.path();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* key : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(key));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(m_display.trimmed()));
+    QProcessEnvironment env = desktop(runtimeDir.path());
     env.insert(QStringLiteral("HOME"), homePath);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
     env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"));
 
     {
@@ -451,7 +468,7 @@ TEST_P(NoSessionBus, TheGamePlaysAndQuitsAndLeavesNoProcessBehind)
         EXPECT_TRUE(run.out.contains(kQuitReport)) << run.log();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a launcher that detaches takes a moment
-    const std::vector<pid_t> left = childrenOtherThan({static_cast<pid_t>(m_xvfb.processId())});
+    const std::vector<pid_t> left = leftBehind();
     QStringList commands;
     for (const pid_t pid : left)
         commands << QString::number(pid) + QStringLiteral(": ") + commandOf(pid);
@@ -526,6 +543,53 @@ TEST(NoFontAtAll, TheProgramStillStartsAndQuitsCleanly)
     EXPECT_EQ(run->process.exitStatus(), QProcess::NormalExit) << run->log();
     EXPECT_EQ(run->process.exitCode(), 0) << run->log();
     EXPECT_FALSE(valueOf(run->out, QStringLiteral("drawn")).isEmpty()) << run->log();
+}
+
+// A desktop whose panel shows the programs' menus says so on the session bus. Such a menu takes
+// only items that open a menu, and the game's two are plain items: they stay in the window's own
+// menu bar rather than vanish from both.
+class GlobalMenuDesktop : public OnXvfb {};
+
+TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
+{
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                                                 QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
+    if (!daemon.waitForStarted(kStartUpMs))
+        GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    QByteArray address;
+    QElapsedTimer clock;
+    clock.start();
+    while (!address.endsWith('\n') && clock.elapsed() < kStartUpMs && daemon.state() == QProcess::Running) {
+        daemon.waitForReadyRead(100);
+        address += daemon.readAllStandardOutput();
+    }
+    ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
+    const QString busAddress = QString::fromUtf8(address.trimmed());
+
+    const QString name = QStringLiteral("global menu");
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, name);
+        ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
+        ASSERT_TRUE(bus.registerService(QStringLiteral("com.canonical.AppMenu.Registrar")));
+
+        QProcessEnvironment env = desktop(runtimeDir.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
+        Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env);
+        ASSERT_TRUE(run.finish(kStartUpMs)) << run.log();
+        expectOrderlyExit(run);
+        // The client area is 81 high; the window is taller only with its menu bar in it.
+        const QRegularExpressionMatch drawn =
+            QRegularExpression(QStringLiteral("^166x([0-9]+) and")).match(valueOf(run.out, QStringLiteral("drawn")));
+        ASSERT_TRUE(drawn.hasMatch()) << run.log();
+        EXPECT_GT(drawn.captured(1).toInt(), 81) << "the menu bar left the window\n" << run.log();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    daemon.terminate();
+    daemon.waitForFinished(kStartUpMs);
 }
 
 } // namespace

@@ -30,14 +30,14 @@ run_without_bus() { # PREFIX HOME RUNS WARMUP LABEL=PROGRAM...
     local prefix=$1 home=$2 runs=$3 warmup=$4
     shift 4
     env -i PATH=/usr/bin:/bin DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb \
-        HOME="$home" XDG_RUNTIME_DIR="$work/runtime" STARTUP_NO_BUS_MARK="$mark" \
+        HOME="$home" XDG_RUNTIME_DIR="$work/runtime" STARTUP_NO_BUS_MARK="$mark-$prefix" \
         timeout 300 "$bin/bench_startup" --runs "$runs" --warmup "$warmup" "$@" | sed "s/^/${prefix}_/"
     sleep 0.5  # a bus launcher detaches; give it the moment it takes
     local left=() environ pid
     for environ in /proc/[0-9]*/environ; do
         pid=${environ#/proc/}
         pid=${pid%/environ}
-        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "STARTUP_NO_BUS_MARK=$mark"; then
+        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "STARTUP_NO_BUS_MARK=$mark-$prefix"; then
             left+=("$pid")
         fi
     done

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstddef>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +57,23 @@ void leaveAnAbsentSessionBusAbsent()
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
 }
 
+// Every thread reserves the whole of its stack as address space when it starts, by default as much
+// as the stack limit (8 MB as a rule). The program's threads (the X event reader, the bus
+// connection, the spin timer) use a small part of that; where address space is limited (ulimit -v)
+// the reservations kept Qt's bus thread from starting, and Qt then waits for that thread for ever.
+void keepThreadStacksSmall()
+{
+    constexpr std::size_t kThreadStack = 2 * 1024 * 1024;
+    pthread_attr_t attributes;
+    if (::pthread_getattr_default_np(&attributes) != 0)
+        return;
+    std::size_t size = 0;
+    if (::pthread_attr_getstacksize(&attributes, &size) == 0 && (size == 0 || size > kThreadStack)
+        && ::pthread_attr_setstacksize(&attributes, kThreadStack) == 0)
+        ::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
+}
+
 } // namespace
 
 void guardStartUp()
@@ -62,6 +81,7 @@ void guardStartUp()
     openClosedStandardDescriptors();
     QuitSignals::install();
     leaveAnAbsentSessionBusAbsent();
+    keepThreadStacksSmall();
     // "終了" and "説明" stay in the window's own menu bar, as designed. Handed to a desktop's
     // global menu they would show nowhere (it takes only items that open a menu, and the window's
     // bar is hidden), and asking the bus whether there is such a menu costs every start a round

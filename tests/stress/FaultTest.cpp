@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
@@ -543,6 +544,31 @@ TEST(NoFontAtAll, TheProgramStillStartsAndQuitsCleanly)
     EXPECT_EQ(run->process.exitStatus(), QProcess::NormalExit) << run->log();
     EXPECT_EQ(run->process.exitCode(), 0) << run->log();
     EXPECT_FALSE(valueOf(run->out, QStringLiteral("drawn")).isEmpty()) << run->log();
+}
+
+// With address space limited to 100 MB (ulimit -v) and no session bus, the game starts and plays.
+// Qt waits for ever for a bus thread that could not start, so every thread's stack reservation
+// counts here. A sanitizer's shadow memory needs far more address space than this.
+class TightAddressSpace : public OnXvfb {};
+
+TEST_F(TightAddressSpace, OneHundredMegabytesAreEnoughToPlayAndQuit)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitized build cannot run in 100 MB of address space";
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcessEnvironment env = desktop(runtimeDir.path());
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent/home"));
+    env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"));
+    Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env, [] {
+        const rlimit limit{100'000 * 1024, 100'000 * 1024};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("spinning"))) << "never came up\n" << run.log();
+    ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+    ASSERT_TRUE(run.finish(kStartUpMs)) << run.log();
+    expectOrderlyExit(run);
+    EXPECT_TRUE(run.out.contains(kQuitReport)) << run.log();
 }
 
 // A desktop whose panel shows the programs' menus says so on the session bus. Such a menu takes

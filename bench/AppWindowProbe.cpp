@@ -9,6 +9,7 @@
 #include "controls/NewCtrls.h"
 #include "platform/Fonts.h"
 #include "platform/PeriodicTimerService.h"
+#include "platform/StartUpGuards.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     if (restSeconds > 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    guardStartUp();
     std::unique_ptr<FirstFrameProbe> firstFrame;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Fonts.h"
 #include "platform/OpenDisplay.h"
+#include "platform/StartUpGuards.h"
 #include "platform/Translations.h"
 #include "platform/Zoom.h"
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char* argv[])
 {
+    guardStartUp();
     // Scale by whole numbers only, so the pixel art stays crisp and every rectangle keeps its place.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     const CommandLine commandLine = readCommandLine(argc, argv);

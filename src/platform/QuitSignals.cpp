@@ -2,58 +2,88 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
-#include <fcntl.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
+// Made once and never closed: a handler may run at any moment up to the process's end, and must
+// never write into a descriptor number that has since been reused for something else.
 int g_signalPipe[2] = {-1, -1};
+
+// How many windows listen on the pipe. Lock-free, so the handler may read it.
+std::atomic<int> g_listeners{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onSignal(int signo)
 {
-    // Only async-signal-safe work here: one byte into the pipe, read on the GUI thread.
+    // Only async-signal-safe work here. With a window listening, one byte into the pipe, read on
+    // the GUI thread; without one there is nothing to stop, so the quit is immediate.
+    if (g_listeners.load() == 0 || g_signalPipe[1] < 0)
+        ::_exit(0);
     const char byte = static_cast<char>(signo);
     [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
 }
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+void drainPipe()
+{
+    char buffer[16];
+    while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
 } // namespace
+
+void QuitSignals::install()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Without a pipe every quit signal takes the immediate way out, still with status 0.
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+            g_signalPipe[0] = g_signalPipe[1] = -1;
+
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        for (int signo : kQuitSignals)
+            sigaddset(&action.sa_mask, signo);  // one quit signal at a time
+        action.sa_flags = SA_RESTART;
+        for (int signo : kQuitSignals) {
+            struct sigaction inherited {};
+            if (::sigaction(signo, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+                continue;  // nohup, or a shell starting a background job, asked for it to be ignored
+            ::sigaction(signo, &action, nullptr);
+        }
+    });
+}
 
 QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
     : QObject(parent), m_onQuit(std::move(onQuit))
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
-        return;  // no pipe, no orderly quit on signals: the default action still ends the program
+    // Without main's handlers (a test or a probe building the window) the signals keep their
+    // default actions, as in any other program.
+    if (g_signalPipe[0] < 0)
+        return;
 
+    // Anything still in the pipe was meant for a window that has gone since.
+    drainPipe();
     m_notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char buffer[16];
-        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
+        drainPipe();
         if (m_onQuit)
             m_onQuit();
     });
-
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signo : kQuitSignals)
-        ::sigaction(signo, &action, nullptr);
+    // A signal from here on waits in the pipe until the event loop runs, then quits the window.
+    ++g_listeners;
 }
 
 QuitSignals::~QuitSignals()
 {
-    if (g_signalPipe[0] < 0)
-        return;
-    for (int signo : kQuitSignals)
-        std::signal(signo, SIG_DFL);
-    delete m_notifier;
-    m_notifier = nullptr;
-    ::close(g_signalPipe[0]);
-    ::close(g_signalPipe[1]);
-    g_signalPipe[0] = g_signalPipe[1] = -1;
+    if (m_notifier != nullptr)
+        --g_listeners;
 }

@@ -5,7 +5,9 @@
 //   win    "Go" and the three stops before the first tick (every reel lands on the same symbol);
 //          prints "win show" once the show has taken a step
 //   fonts  prints the faces the window and the About box got, draws both, then quits by "終了"
-// When the program quits it prints which timers were still on.
+//   raise-at-start  raises SIGTERM while the application object is being made, before any window
+// When the program quits it prints which timers were still on. With POTESLOT_AUTOPLAY_LOG set, the
+// lines go to that file instead (for a run whose standard descriptors were closed).
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -34,8 +37,16 @@ TForm1* mainWindow()
 
 void say(const QString& line)
 {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    const QByteArray logPath = qgetenv("POTESLOT_AUTOPLAY_LOG");
+    if (logPath.isEmpty()) {
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+        return;
+    }
+    if (std::FILE* log = std::fopen(logPath.constData(), "a")) {
+        std::fprintf(log, "%s\n", line.toUtf8().constData());
+        std::fclose(log);
+    }
 }
 
 QString faceOf(const QWidget* widget)
@@ -61,6 +72,11 @@ void reportFonts(TForm1& form)
 void startAutoPlay()
 {
     setExceptionReporter([](const QString& message) { std::fprintf(stderr, "%s\n", message.toUtf8().constData()); });
+    if (qgetenv("POTESLOT_AUTOPLAY") == "raise-at-start") {
+        say(QStringLiteral("raising SIGTERM before the window"));
+        std::raise(SIGTERM);
+        say(QStringLiteral("still starting after SIGTERM"));
+    }
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         TForm1* form = mainWindow();
         if (form == nullptr) {

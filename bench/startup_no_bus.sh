@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Start-up to first frame where no session bus can be reached and HOME is unusable, as under a
+# bare service manager or a stripped-down login: the program against BL-Qt, on a private Xvfb
+# display, then a count of the processes the runs left behind (a session bus started for them
+# would show up here), also with a usable HOME. Prints key=value lines like the other probes.
+# Usage: startup_no_bus.sh [BENCH_BIN_DIR]   (default: build/bench)
+set -euo pipefail
+bin=${1:-$(dirname "$0")/../build/bench}
+for probe in bench_startup bench_app bench_bl_qt; do
+    [ -x "$bin/$probe" ] || { echo "missing $bin/$probe: build the default preset first" >&2; exit 2; }
+done
+work=$(mktemp -d)
+mark="startup-no-bus-$$-$RANDOM"
+cleanup() {
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+mkdir -m 700 "$work/runtime"
+
+# Nothing but what a program needs to find its display: no bus address, no bus socket in the
+# runtime directory. The mark finds whatever the runs left running.
+run_without_bus() { # PREFIX HOME RUNS WARMUP LABEL=PROGRAM...
+    local prefix=$1 home=$2 runs=$3 warmup=$4
+    shift 4
+    env -i PATH=/usr/bin:/bin DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb \
+        HOME="$home" XDG_RUNTIME_DIR="$work/runtime" STARTUP_NO_BUS_MARK="$mark-$prefix" \
+        timeout 300 "$bin/bench_startup" --runs "$runs" --warmup "$warmup" "$@" | sed "s/^/${prefix}_/"
+    sleep 0.5  # a bus launcher detaches; give it the moment it takes
+    local left=() environ pid
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "STARTUP_NO_BUS_MARK=$mark-$prefix"; then
+            left+=("$pid")
+        fi
+    done
+    echo "${prefix}_processes_left=${#left[@]}"
+    for pid in "${left[@]}"; do
+        echo "left behind: $pid $({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null)" >&2
+        kill "$pid" 2>/dev/null || true
+    done
+}
+
+# HOME missing: the figures. Then a usable HOME, where a bus started for a program stays running
+# for the display after the program has gone: only what is left behind counts there.
+run_without_bus nobus /nonexistent 7 2 app="$bin/bench_app" blqt="$bin/bench_bl_qt"
+mkdir "$work/home"
+run_without_bus nobus_home_app "$work/home" 1 0 app="$bin/bench_app" | grep processes_left
+run_without_bus nobus_home_blqt "$work/home" 1 0 blqt="$bin/bench_bl_qt" | grep processes_left

@@ -4,7 +4,8 @@
 //                                          valgrind --tool=callgrind --toggle-collect='*runTicks*'
 // An app tick is the whole path but the timer's wait: TimerActive hands the tick to the GUI
 // thread, the game's spinTick moves the reels and draws them with three DrawReel copies, and the
-// window repaints what changed. MMTimer1 is switched off under the game, so only these ticks run.
+// window repaints what changed. BL-UI's tick is the same in the same kind of window
+// (BaselineWindow). MMTimer1 is switched off under the game, so only these ticks run.
 #include "BaselineReels.h"
 
 #include "Unit1.h"
@@ -97,12 +98,12 @@ public:
     void tick() override
     {
         const int before = m_repaints.count();
-        m_window.tickReels();
+        m_window.reels().tickReels();
         untilRepainted(m_repaints, before);
     }
 
 private:
-    BaselineReels m_window;
+    BaselineWindow m_window;
     RepaintCounter m_repaints{&m_window};
 };
 

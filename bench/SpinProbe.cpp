@@ -52,6 +52,9 @@ public:
             m_drawn = wakeNs;
     }
 
+    // The call that was to draw a tick drew none after all.
+    void nothingDrawn() { m_drawn.reset(); }
+
     // Frames painted so far; safe from any thread.
     int painted() const { return m_painted.load(std::memory_order_acquire); }
 
@@ -127,11 +130,13 @@ protected:
         const std::int64_t wake = m_wake.load(std::memory_order_relaxed);
         m_pending = false;
         const int before = m_form.game().state().TickCount;
+        // Noted before the call: the window may repaint inside it.
+        m_screen.tickDrawn(wake);
         static_cast<QObject*>(watched)->event(event);
-        if (m_form.game().state().TickCount != before)
-            m_screen.tickDrawn(wake);
-        else
+        if (m_form.game().state().TickCount == before) {
+            m_screen.nothingDrawn();
             ++m_otherCalls;
+        }
         return true;
     }
 
@@ -179,6 +184,9 @@ int runApp(const Run& run)
     form.setDraw([] { return 0; });
     if (!run.title.isEmpty())
         form.setWindowTitle(run.title);
+    // Top left, and BL-UI top right: the X server reports no damage for a part of a window
+    // that another one covers, and the rest probes' windows sit in the middle of the screen.
+    form.move(0, 0);
     form.show();
     settle(run.settleMs);
 
@@ -244,6 +252,7 @@ int runBaseline(const Run& run)
     BaselineWindow window;
     if (!run.title.isEmpty())
         window.setWindowTitle(run.title);
+    window.move(440, 0);
     window.show();
     settle(run.settleMs);
 

@@ -83,9 +83,8 @@ void playGame(TForm1& form, Lcg& random, Tally& tally)
     }
     QCoreApplication::processEvents();
     if (bench::faultIs("leak")) {
-        static std::vector<char*> lost;  // reachable, so a leak checker stays quiet
-        lost.push_back(new char[256]);
-        std::memset(lost.back(), 1, 256);
+        char* lost = new char[256];  // never freed: the planted leak
+        std::memset(lost, 1, 256);
     }
 }
 

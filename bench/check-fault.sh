@@ -50,7 +50,13 @@ drift)
     "$bin/bench_timer" sleep "${short[@]}" >"$work/r/idle/sleep.txt"
     ;;
 leak)
-    BENCH_FAULT=leak QT_QPA_PLATFORM=offscreen "$bin/bench_growth" --games 2000 >"$work/r/growth.txt"
+    # Under the sanitizers the leak checker would end the probe over the very leak it plants.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" BENCH_FAULT=leak QT_QPA_PLATFORM=offscreen \
+        "$bin/bench_growth" --games 2000 >"$work/r/growth.txt"
+    if grep -qx "heap_end_b=0" "$work/r/growth.txt"; then
+        echo "the sanitizers' allocator keeps no heap figures: nothing to check here" >&2
+        exit 77
+    fi
     ;;
 *)
     echo "usage: check-fault.sh skip|burst|drift|leak BENCH_BIN_DIR" >&2

@@ -130,9 +130,10 @@ if command -v valgrind >/dev/null 2>&1; then
         for which in app ui core; do
             valgrind --tool=callgrind --toggle-collect='*runTicks*' \
                 --callgrind-out-file="$work/callgrind.$which" "$bin/bench_tick" --callgrind "$which" "$ticks" \
-                >/dev/null 2>"$work/callgrind.$which.log"
+                >"$work/callgrind.$which.out" 2>"$work/callgrind.$which.log"
             total=$(sed -n 's/^totals: //p' "$work/callgrind.$which")
-            echo "${which}_ir_per_tick=$((total / ticks))"
+            done_ticks=$(sed -n 's/^ticks=//p' "$work/callgrind.$which.out")
+            echo "${which}_ir_per_tick=$((total / done_ticks))"
         done
     ) >"$results/callgrind.txt" &
     pids+=($!)

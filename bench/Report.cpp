@@ -121,6 +121,9 @@ void row(const std::string& figure, const std::string& when, std::optional<doubl
         } else if (goal == Goal::AtMost && ours && floor > 0 && *ours <= floor) {
             known = true;
             ok = true;
+        } else if (goal == Goal::AtMost && ours && base && *base == 0) {
+            known = true;  // some against none: no ratio, and more than the baseline
+            ok = false;
         } else if (goal == Goal::Equal && ours) {
             known = true;
             ok = *ours == limit;

@@ -4,9 +4,11 @@ extension, and reads the frames as the server received them.
 
   frame_pacing.py watch --title TITLE --out RAW [--timeout S]
       Waits for the top-level window named TITLE, then writes the monotonic time (ns) at which
-      each frame's damage reached this process, one a line, until the window goes away. Damage
-      events closer than 3 ms together are one frame: a frame of three reels is three
-      rectangles the server takes back to back, and frames are 30 ms apart.
+      each frame's damage reached this process, one a line, until the window goes away. A frame
+      of three reels is three rectangles: a new frame begins with a rectangle that overlaps one
+      the current frame already has (the same reel drawn again), or after half a period without
+      damage. So a frame the server takes in two goes, preempted between its rectangles, stays
+      one frame, and a catch-up frame right behind another is still a frame of its own.
   frame_pacing.py figures RAW --grid-start NS --period NS --frames N
       Reads the first N frames after the grid's start as key=value lines: the deviation of each
       interval between frames from the period, missed frames (an interval of two or more
@@ -55,6 +57,10 @@ def find_window(display, title):
     return None
 
 
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
 def watch(args):
     from Xlib import X, display as xdisplay, error
     from Xlib.ext import damage
@@ -83,13 +89,18 @@ def watch(args):
 
     frames = []
     last = None
+    drawn = []  # the rectangles of the frame being received
     try:
         while time.monotonic() < give_up:
             event = display.next_event()
             now = time.monotonic_ns()
             if event.type == notify:
-                if last is None or now - last > 3_000_000:
+                a = event.area
+                rect = (a.x, a.y, a.x + a.width, a.y + a.height)
+                if last is None or now - last > 15_000_000 or any(overlaps(rect, r) for r in drawn):
                     frames.append(now)
+                    drawn = []
+                drawn.append(rect)
                 last = now
             elif event.type == X.DestroyNotify:
                 break

@@ -184,9 +184,10 @@ int runApp(const Run& run)
     form.setDraw([] { return 0; });
     if (!run.title.isEmpty())
         form.setWindowTitle(run.title);
-    // Top left, and BL-UI top right: the X server reports no damage for a part of a window
-    // that another one covers, and the rest probes' windows sit in the middle of the screen.
-    form.move(0, 0);
+    // Bottom left, and BL-UI bottom right, of bench.sh's 640x480 screen: the X server reports no
+    // damage for a part of a window that another one covers, and the rest probes' windows sit
+    // in the middle of the screen and at its top left.
+    form.move(0, 370);
     form.show();
     settle(run.settleMs);
 
@@ -252,7 +253,7 @@ int runBaseline(const Run& run)
     BaselineWindow window;
     if (!run.title.isEmpty())
         window.setWindowTitle(run.title);
-    window.move(440, 0);
+    window.move(440, 370);
     window.show();
     settle(run.settleMs);
 

@@ -1,6 +1,10 @@
 #include "BaselineReels.h"
 
 #include "art/Pictures.h"
+#include "platform/Fonts.h"
+
+#include <QLayout>
+#include <QMenuBar>
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -47,4 +51,15 @@ void BaselineReels::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     for (const QRect& r : event->region())
         painter.drawImage(r.topLeft(), m_surface, r);
+}
+
+BaselineWindow::BaselineWindow(QWidget* parent) : QMainWindow(parent), m_reels(new BaselineReels(this))
+{
+    setWindowTitle(QStringLiteral("BL-UI"));
+    setFont(interfaceFont(15));
+    setCentralWidget(m_reels);
+    menuBar()->addAction(QString::fromUtf8("終了"));
+    menuBar()->addAction(QString::fromUtf8("説明"));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMainWindow>
 #include <QWidget>
 
 // BL-UI's window: the main window's spin work done plainly on the user-interface thread. A
@@ -23,4 +24,18 @@ private:
     QImage m_surface;
     QImage m_strip;
     int m_pos[3] = {128, 128, 128};
+};
+
+// BL-UI in the same kind of window as the main window: a top-level main window with the same
+// menu bar ("終了", "説明" in the interface face at the same size) over the reels, so that what a
+// frame costs the window system, and the font system's start, are the same on both sides.
+class BaselineWindow : public QMainWindow
+{
+public:
+    explicit BaselineWindow(QWidget* parent = nullptr);
+
+    BaselineReels& reels() { return *m_reels; }
+
+private:
+    BaselineReels* m_reels;
 };

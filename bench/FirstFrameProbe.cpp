@@ -64,7 +64,11 @@ void reportMemory()
 {
     bench::result("rss_peak_kb", static_cast<double>(bench::procField("/proc/self/status", "VmHWM")));
     bench::result("rss_kb", static_cast<double>(bench::procField("/proc/self/smaps_rollup", "Rss")));
-    bench::result("pss_kb", static_cast<double>(bench::procField("/proc/self/smaps_rollup", "Pss")));
+    // USS, the memory only this process holds: what it would give back by ending. PSS shares
+    // the libraries' pages out among whatever else runs, so it moves with the machine.
+    const long clean = bench::procField("/proc/self/smaps_rollup", "Private_Clean");
+    const long dirty = bench::procField("/proc/self/smaps_rollup", "Private_Dirty");
+    bench::result("uss_kb", static_cast<double>(clean >= 0 && dirty >= 0 ? clean + dirty : -1));
 }
 
 void measureRest(int seconds, long serviceTid)

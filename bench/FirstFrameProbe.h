@@ -20,7 +20,7 @@ private:
     bool m_done = false;
 };
 
-// Peak and current resident memory and the proportional share, from /proc, as key=value lines.
+// Peak and current resident memory and the private (unique) part, from /proc, as key=value lines.
 void reportMemory();
 
 // Rest: the process's CPU time and the wake-ups of the GUI thread (and of the timer service's

@@ -1,10 +1,15 @@
-// bench_growth: memory after 10 000 games against after 10, on the headless platform.
-//   bench_growth [--games N]
+// bench_growth: whether memory grows with the games played, on the headless platform.
+//   bench_growth [--games N]     (40 000 by default)
+// The heap in use and the resident size are sampled 40 times over the run; the figure is the
+// least-squares slope over the samples after the first tenth (start-up caches filling), with
+// its noise floor: the slope's standard error, what the scatter of the samples alone allows.
+// BENCH_FAULT=leak loses 256 bytes every game, which the slope must show.
 // The games are played as fast as the window can take them, through its own handlers: "Go",
 // the stop buttons at pseudo-random ticks in a pseudo-random order, a spin tick handed over
 // through TimerActive for every step (the real spin timer runs too, as it does in play), and
 // the win and near-miss shows stepped through their timers' handlers. The draws and the stops
 // come from a fixed-seed generator, so every run plays the same games.
+#include "GridFigures.h"
 #include "ProbeSupport.h"
 
 #include "Unit1.h"
@@ -17,6 +22,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <array>
 #include <cstdio>
 #include <cstdint>
@@ -75,6 +82,10 @@ void playGame(TForm1& form, Lcg& random, Tally& tally)
             form.Timer2Timer();
     }
     QCoreApplication::processEvents();
+    if (bench::faultIs("leak")) {
+        char* lost = new char[256];  // never freed: the planted leak
+        std::memset(lost, 1, 256);
+    }
 }
 
 struct Memory {
@@ -93,7 +104,7 @@ Memory memoryNow()
 
 int main(int argc, char** argv)
 {
-    const int games = static_cast<int>(bench::option(argc, argv, "--games", 10'000));
+    const int games = static_cast<int>(bench::option(argc, argv, "--games", 40'000));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -109,15 +120,20 @@ int main(int argc, char** argv)
     const std::int64_t start = bench::nowNs();
     Memory after10{};
     Memory after1000{};
-    std::vector<Memory> series;  // every tenth of the run, to tell a plateau from a leak
+    std::vector<Memory> series;  // 40 samples over the run, to tell a plateau from a leak
+    std::vector<int> seriesGame;
+    const int every = std::max(1, games / 40);
+    bench::plantedFault();
     for (int game = 1; game <= games; ++game) {
         playGame(form, random, tally);
         if (game == std::min(10, games))
             after10 = memoryNow();
         if (game == std::min(1000, games))
             after1000 = memoryNow();
-        if (games >= 10 && game % (games / 10) == 0)
+        if (game % every == 0) {
             series.push_back(memoryNow());
+            seriesGame.push_back(game);
+        }
     }
     const Memory end = memoryNow();
     const double seconds = static_cast<double>(bench::nowNs() - start) / 1e9;
@@ -134,6 +150,35 @@ int main(int argc, char** argv)
     bench::result("heap_10_b", static_cast<double>(after10.heapBytes));
     bench::result("heap_1000_b", static_cast<double>(after1000.heapBytes));
     bench::result("heap_end_b", static_cast<double>(end.heapBytes));
+    // The slope and its standard error over the samples after the first tenth of the run.
+    const auto slope = [&](auto pick, const char* key, double scale) {
+        std::vector<double> xs, ys;
+        for (std::size_t i = series.size() / 10; i < series.size(); ++i) {
+            xs.push_back(seriesGame[i]);
+            ys.push_back(static_cast<double>(pick(series[i])));
+        }
+        const double b = bench::leastSquaresSlope(xs, ys);
+        double mx = 0, my = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            mx += xs[i];
+            my += ys[i];
+        }
+        const double n = static_cast<double>(xs.size());
+        mx /= n;
+        my /= n;
+        double sxx = 0, sres = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            sxx += (xs[i] - mx) * (xs[i] - mx);
+            const double r = ys[i] - (my + b * (xs[i] - mx));
+            sres += r * r;
+        }
+        const double se = xs.size() > 2 && sxx > 0 ? std::sqrt(sres / (n - 2) / sxx) : 0;
+        bench::result(std::string(key) + "_slope", b * scale);
+        bench::result(std::string(key) + "_slope_se", se * scale);
+        bench::result(std::string(key) + "_from_game", xs.empty() ? 0 : xs.front());
+    };
+    slope([](const Memory& m) { return m.heapBytes; }, "heap_b_per_game", 1.0);
+    slope([](const Memory& m) { return m.rssKb; }, "rss_kb_per_1000_games", 1000.0);
     std::string rss, heap;
     for (const Memory& m : series) {
         rss += (rss.empty() ? "" : ",") + std::to_string(m.rssKb);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -101,11 +102,43 @@ void result(const std::string& key, const std::string& value)
     std::fflush(stdout);
 }
 
+void resultExact(const std::string& key, std::int64_t value)
+{
+    std::printf("%s=%lld\n", key.c_str(), static_cast<long long>(value));
+    std::fflush(stdout);
+}
+
+const std::string& plantedFault()
+{
+    static const std::string fault = [] {
+        const char* value = std::getenv("BENCH_FAULT");
+        std::string name = value ? value : "";
+        if (!name.empty())
+            result("fault", name);
+        return name;
+    }();
+    return fault;
+}
+
+bool faultIs(const char* name)
+{
+    return plantedFault() == name;
+}
+
 std::int64_t option(int argc, char** argv, const std::string& name, std::int64_t fallback)
 {
     for (int i = 1; i + 1 < argc; ++i) {
         if (name == argv[i])
             return std::stoll(argv[i + 1]);
+    }
+    return fallback;
+}
+
+std::string stringOption(int argc, char** argv, const std::string& name, const std::string& fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (name == argv[i])
+            return argv[i + 1];
     }
     return fallback;
 }

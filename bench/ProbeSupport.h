@@ -42,9 +42,20 @@ Percentiles percentiles(std::vector<std::int64_t>& samples);
 // Results go to stdout as "key=value" lines, one figure a line, for bench_report.
 void result(const std::string& key, double value);
 void result(const std::string& key, const std::string& value);
+// A whole number written in full, for clock readings that "%g" would round.
+void resultExact(const std::string& key, std::int64_t value);
+
+// The fault planted in this run of a probe, from the environment variable BENCH_FAULT (empty for
+// none): skip (a tick that never arrives), burst (catch-up ticks), drift (a timer whose period is
+// a millisecond long), leak (memory lost every game). Only the probes read it, never the program,
+// so that each check of the suite can be shown to fail; a probe that plants one says so in its
+// figures ("fault=..."), and the table then says the run is not a measurement.
+const std::string& plantedFault();
+bool faultIs(const char* name);
 
 // "--name value" from the command line, or the fallback.
 std::int64_t option(int argc, char** argv, const std::string& name, std::int64_t fallback);
 bool hasFlag(int argc, char** argv, const std::string& name);
+std::string stringOption(int argc, char** argv, const std::string& name, const std::string& fallback);
 
 } // namespace bench

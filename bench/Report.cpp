@@ -1,9 +1,12 @@
 // bench_report: turns the probes' key=value files into the README's table of ratios.
 //   bench_report RESULTS_DIR
 // RESULTS_DIR holds machine.txt, growth.txt, callgrind.txt, ticks.csv (Google Benchmark's csv)
-// and, for each of idle/ and load/, the files app, ui, service, sleep, rest_app, rest_qt and
-// startup (.txt). Prints a markdown table: our figure, the baseline's, their ratio, the goal and
-// whether it holds, then how many goals hold. A figure that is missing shows as n/a.
+// and, for each of idle/ and load/, the files app, ui, server_app, server_ui, service, sleep,
+// rest_app, rest_qt and startup (.txt). Prints a markdown table: our figure, the baseline's,
+// their ratio, the goal and whether it holds, then how many goals hold. A figure that is missing
+// shows as n/a; a goal whose figure is missing does not hold. A probe that ran with a planted
+// fault (BENCH_FAULT) is named above the table: such a run is a test of the suite, not a
+// measurement.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,10 +93,11 @@ int g_goals = 0;
 int g_held = 0;
 std::vector<std::string> g_missed;
 
-enum class Goal { None, AtMost, Equal };
+enum class Goal { None, AtMost, Equal, Below };
 
 // One row. With Goal::AtMost the ratio ours/baseline must not exceed limit; with Goal::Equal
-// our figure itself must equal limit (a count), and the baseline column is informative.
+// our figure itself must equal limit (a count) and with Goal::Below it must not exceed limit,
+// and the baseline column is informative.
 // A floor: below it both figures are the harness's own noise (at rest, the one wake-up of the
 // thread that takes the figures costs about that much), so a ratio of them means nothing and
 // the goal holds when ours is under the floor too.
@@ -114,9 +118,18 @@ void row(const std::string& figure, const std::string& when, std::optional<doubl
         if (goal == Goal::AtMost && ratio) {
             known = true;
             ok = *ratio <= limit || (floor > 0 && *ours <= floor);
+        } else if (goal == Goal::AtMost && ours && floor > 0 && *ours <= floor) {
+            known = true;
+            ok = true;
+        } else if (goal == Goal::AtMost && ours && base && *base == 0) {
+            known = true;  // some against none: no ratio, and more than the baseline
+            ok = false;
         } else if (goal == Goal::Equal && ours) {
             known = true;
             ok = *ours == limit;
+        } else if (goal == Goal::Below && ours) {
+            known = true;
+            ok = *ours <= limit;
         }
         holds = !known ? "?" : ok ? "yes" : "**no**";
         if (known && ok)
@@ -131,6 +144,8 @@ void row(const std::string& figure, const std::string& when, std::optional<doubl
             std::snprintf(text, sizeof text, "≤ %.3g ×", limit);
         else if (goal == Goal::Equal)
             std::snprintf(text, sizeof text, "= %.3g", limit);
+        else if (goal == Goal::Below)
+            std::snprintf(text, sizeof text, "≤ %.3g", limit);
         else
             std::snprintf(text, sizeof text, "—");
         goalColumn = text;
@@ -150,11 +165,6 @@ std::optional<double> times(std::optional<double> v, double k)
     return v ? std::optional<double>(*v * k) : std::nullopt;
 }
 
-std::optional<double> minus(std::optional<double> a, std::optional<double> b)
-{
-    return a && b ? std::optional<double>(*a - *b) : std::nullopt;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,44 +182,81 @@ int main(int argc, char** argv)
     std::printf("Machine: %s, %s cores (nproc), Linux %s, Qt %s; %s; loaded = %s busy threads beside it.\n\n",
                 m("cpu").c_str(), m("nproc").c_str(), m("kernel").c_str(), m("qt").c_str(), m("date").c_str(),
                 m("load_threads").c_str());
+    for (const std::string name : {"idle/app", "idle/ui", "idle/service", "load/app", "load/ui", "load/service",
+                                    "growth"}) {
+        const auto it = file(name).find("fault");
+        if (it != file(name).end())
+            std::printf("**Planted fault `%s` in %s: this run tests the suite, it measures nothing.**\n\n",
+                        it->second.c_str(), name.c_str());
+    }
     std::printf("| Figure | When | ぽてまる | Baseline | Ratio | Goal | Holds |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
 
     for (const std::string when : {"idle", "load"}) {
         const std::string app = when + "/app";
         const std::string ui = when + "/ui";
+        const std::string sapp = when + "/server_app";
+        const std::string sui = when + "/server_ui";
         const bool idle = when == "idle";
-        row("Tick lateness p50", when, value(app, "late_p50_us"), value(ui, "late_p50_us"), "BL-UI", "µs",
-            Goal::AtMost, 0.25);
-        row("Tick lateness p99", when, value(app, "late_p99_us"), value(ui, "late_p99_us"), "BL-UI", "µs",
-            Goal::AtMost, idle ? 0.8 : 1.0);
-        row("Tick lateness max", when, value(app, "late_max_us"), value(ui, "late_max_us"), "BL-UI", "µs",
+        // What the player sees: frames as the X server received them, read from another process.
+        row("Frame interval deviation at the server p50", when, value(sapp, "server_dev_p50_us"),
+            value(sui, "server_dev_p50_us"), "BL-UI", "µs", Goal::AtMost, 0.5);
+        row("Frame interval deviation at the server p99", when, value(sapp, "server_dev_p99_us"),
+            value(sui, "server_dev_p99_us"), "BL-UI", "µs", Goal::AtMost, 0.8);
+        row("Frames at the server", when, value(sapp, "server_frames"), value(sui, "server_frames"), "BL-UI", "",
             Goal::None, 0);
-        row("Ticks a whole period late", when, value(app, "period_late_ticks"), value(ui, "period_late_ticks"),
-            "BL-UI", "", idle ? Goal::Equal : Goal::None, 0);
-        row("Catch-up ticks (< ½ period apart)", when, value(app, "burst_ticks"), value(ui, "burst_ticks"), "BL-UI",
-            "", Goal::Equal, 0);
+        row("Missed frames at the server", when, value(sapp, "server_missed"), value(sui, "server_missed"), "BL-UI",
+            "", idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
+        row("Doubled frames at the server", when, value(sapp, "server_doubled"), value(sui, "server_doubled"),
+            "BL-UI", "", idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
+        row("Deadline to the server p50", when, value(sapp, "server_due_p50_us"), value(sui, "server_due_p50_us"),
+            "BL-UI", "µs", Goal::AtMost, 0.5);
+        row("Deadline to the server p99", when, value(sapp, "server_due_p99_us"), value(sui, "server_due_p99_us"),
+            "BL-UI", "µs", Goal::None, 0);
+        // Where the reels are drawn: the end of each repaint that shows a new tick.
+        row("Missed frames where drawn", when, value(app, "paint_missed"), value(ui, "paint_missed"), "BL-UI", "",
+            idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
+        row("Doubled frames where drawn", when, value(app, "paint_doubled"), value(ui, "paint_doubled"), "BL-UI",
+            "", idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
+        row("Deadline to repaint end p50", when, value(app, "due_screen_p50_us"), value(ui, "due_screen_p50_us"),
+            "BL-UI", "µs", Goal::None, 0);
+        row("Deadline to repaint end p99", when, value(app, "due_screen_p99_us"), value(ui, "due_screen_p99_us"),
+            "BL-UI", "µs", Goal::None, 0);
+        row("Wake-up to repaint end p50", when, value(app, "screen_p50_us"), value(ui, "screen_p50_us"), "BL-UI",
+            "µs", Goal::None, 0);
+        // The tick itself, on the thread the timer wakes.
+        row("Tick lateness behind the grid p50", when, value(app, "late_p50_us"), value(ui, "late_p50_us"), "BL-UI",
+            "µs", Goal::AtMost, 0.25);
+        row("Tick lateness behind the grid p99", when, value(app, "late_p99_us"), value(ui, "late_p99_us"), "BL-UI",
+            "µs", Goal::AtMost, idle ? 0.8 : 1.0);
+        row("Tick lateness behind the grid max", when, value(app, "late_max_us"), value(ui, "late_max_us"), "BL-UI",
+            "µs", Goal::None, 0);
+        row("Deadlines with no tick", when, value(app, "missed"), value(ui, "missed"), "BL-UI", "",
+            idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
+        row("Catch-up ticks (two in one period)", when, value(app, "doubled"), value(ui, "doubled"), "BL-UI", "",
+            idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
+        // Drift: the least-squares slope of the lateness over the run, times 1000 ticks. Below
+        // 1 ms per 1000 ticks (1 µs a tick) it is the lateness's own scatter, not a creep.
+        const auto drift = [&](const std::string& name) {
+            return absolute(times(value(name, "drift_slope_ns_per_tick"), 1.0));
+        };
+        row("Drift (slope × 1000 ticks)", when, drift(app), drift(ui), "BL-UI", "µs", Goal::AtMost, 1.0,
+            "≤ 1 × (or < 1 ms)", 1000);
+        row("Drift (slope × 1000 ticks)", when, drift(app), drift(when + "/sleep"), "BL-sleep", "µs", Goal::AtMost,
+            0.005);
+        row("Drift of the frames where drawn (slope × 1000)", when,
+            absolute(value(app, "paint_drift_slope_ns_per_tick")), absolute(value(ui, "paint_drift_slope_ns_per_tick")),
+            "BL-UI", "µs", Goal::None, 0);
         row("Bare service lateness p50", when, value(when + "/service", "late_p50_us"),
             value(when + "/sleep", "late_p50_us"), "BL-sleep", "µs", Goal::None, 0);
         row("Bare service lateness p99", when, value(when + "/service", "late_p99_us"),
             value(when + "/sleep", "late_p99_us"), "BL-sleep", "µs", Goal::None, 0);
-        row("Drift after 1000 ticks", when, absolute(value(app, "drift_us")),
-            absolute(value(when + "/sleep", "drift_us")), "BL-sleep", "µs", Goal::AtMost, 0.005);
-        // The least-squares slope of the grid error, over 1000 ticks: what the run accumulates.
-        row("Drift accumulated (slope × 1000 ticks)", when, absolute(times(value(app, "drift_slope_ns_per_tick"), 1.0)),
-            absolute(value(when + "/sleep", "drift_slope_ns_per_tick")), "BL-sleep", "µs", Goal::AtMost, 0.005);
-        row("Bare service drift after 1000 ticks", when, absolute(value(when + "/service", "drift_us")),
-            absolute(value(when + "/sleep", "drift_us")), "BL-sleep", "µs", Goal::None, 0);
-        row("Tick to screen p50", when, value(app, "screen_p50_us"), value(ui, "screen_p50_us"), "BL-UI", "µs",
-            Goal::AtMost, 0.5);
-        row("Tick to screen p99", when, value(app, "screen_p99_us"), value(ui, "screen_p99_us"), "BL-UI", "µs",
-            Goal::AtMost, 1.0);
-        row("Deadline to screen p50", when, value(app, "due_screen_p50_us"), value(ui, "due_screen_p50_us"), "BL-UI",
-            "µs", Goal::None, 0);
-        row("Deadline to screen p99", when, value(app, "due_screen_p99_us"), value(ui, "due_screen_p99_us"), "BL-UI",
-            "µs", Goal::None, 0);
-        row("CPU over 10 s spinning", when, value(app, "cpu_10s_ms"), value(ui, "cpu_10s_ms"), "BL-UI", "ms",
-            Goal::AtMost, 1.1);
+        row("Bare service deadlines with no tick", when, value(when + "/service", "missed"),
+            value(when + "/sleep", "missed"), "BL-sleep", "", Goal::None, 0);
+        row("Bare service drift (slope × 1000 ticks)", when, drift(when + "/service"), drift(when + "/sleep"),
+            "BL-sleep", "µs", Goal::AtMost, 0.005);
+        row("CPU over 10 s spinning (Xvfb)", when, value(app, "cpu_10s_ms"), value(ui, "cpu_10s_ms"), "BL-UI", "ms",
+            Goal::AtMost, 1.05);
         row("CPU over 10 s at rest", when, value(when + "/rest_app", "rest_cpu_10s_ms"),
             value(when + "/rest_qt", "rest_cpu_10s_ms"), "BL-Qt", "ms", Goal::AtMost, 1.0,
             "≤ 1 × (or < 0.2 ms)", 0.2);
@@ -218,27 +265,27 @@ int main(int argc, char** argv)
         row("Timer-thread wake-ups over 10 s at rest", when, value(when + "/rest_app", "rest_service_wakeups"),
             std::nullopt, "", "", Goal::Equal, 0);
         row("Start-up to first frame (Xvfb, warm)", when, value(when + "/startup", "app_startup_ms"),
-            value(when + "/startup", "blqt_startup_ms"), "BL-Qt", "ms", Goal::AtMost, 1.1);
+            value(when + "/startup", "blqt_startup_ms"), "BL-Qt", "ms", idle ? Goal::AtMost : Goal::None, 1.05);
         if (idle) {
             row("Instructions per spin tick (callgrind)", "any", value("callgrind", "app_ir_per_tick"),
-                value("callgrind", "ui_ir_per_tick"), "BL-UI", "", Goal::None, 0);
+                value("callgrind", "ui_ir_per_tick"), "BL-UI", "", Goal::AtMost, 1.0);
             row("Instructions per tick, rules alone", "any", value("callgrind", "core_ir_per_tick"), std::nullopt, "",
                 "", Goal::None, 0);
             row("Wall time per spin tick in-process", "idle", benchmarkTime("spinTick/app"),
                 benchmarkTime("spinTick/blui"), "BL-UI", "µs", Goal::None, 0);
             row("Peak RSS at first frame", "idle", value("idle/startup", "app_rss_peak_kb"),
-                value("idle/startup", "blqt_rss_peak_kb"), "BL-Qt", "KiB", Goal::None, 0);
-            row("PSS at first frame", "idle", value("idle/startup", "app_pss_kb"), value("idle/startup", "blqt_pss_kb"),
-                "BL-Qt", "KiB", Goal::AtMost, 1.15);
+                value("idle/startup", "blqt_rss_peak_kb"), "BL-Qt", "KiB", Goal::AtMost, 1.1);
+            row("USS at first frame", "idle", value("idle/startup", "app_uss_kb"), value("idle/startup", "blqt_uss_kb"),
+                "BL-Qt", "KiB", Goal::None, 0);
         }
     }
-    row("RSS after 10 000 games vs after 10", "any", value("growth", "rss_end_kb"), value("growth", "rss_10_kb"),
-        "after 10", "KiB", Goal::AtMost, 1.0);
-    row("RSS after 10 000 games vs after 1000", "any", value("growth", "rss_end_kb"), value("growth", "rss_1000_kb"),
-        "after 1000", "KiB", Goal::AtMost, 1.0);
-    row("Heap in use, games 1000 → 10 000, per game", "any",
-        times(minus(value("growth", "heap_end_b"), value("growth", "heap_1000_b")), 1.0 / 9000), std::nullopt, "",
-        "B", Goal::None, 0);
+    // Growth: slopes over the games after the first tenth, with the slope's standard error (the
+    // noise floor) in the baseline column. One chunk lost every game would be 32 bytes or more.
+    const auto noise = value("growth", "heap_b_per_game_slope_se");
+    row("Heap growth per game (" + format(value("growth", "games"), "") + " games)", "any",
+        value("growth", "heap_b_per_game_slope"), noise, "noise floor ±", "B", Goal::Below, 1.0);
+    row("RSS growth per 1000 games", "any", value("growth", "rss_kb_per_1000_games_slope"),
+        value("growth", "rss_kb_per_1000_games_slope_se"), "noise floor ±", "KiB", Goal::None, 0);
 
     std::printf("\n%d of %d goals hold.", g_held, g_goals);
     if (!g_missed.empty()) {

@@ -1,12 +1,18 @@
-// bench_spin: the main window spinning against BL-UI, on the headless platform.
-//   bench_spin app|ui [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M]
+// bench_spin: the main window spinning against BL-UI.
+//   bench_spin app|ui [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M] [--title T]
+//                     [--settle-ms S]
 // "app" is the real TForm1 after "Go": MMTimer1 ticks on the timer service's thread,
 // TimerActive hands each tick to the GUI thread as a queued call, the game's spinTick draws the
 // three reels and the client area repaints. "ui" is BL-UI: a Qt::PreciseTimer QTimer of 30 ms
-// on the GUI thread doing the same three reel copies and updates. Both record each tick's
-// lateness against its absolute deadline, the drift of the run, the time from the timer's
-// wake-up to the end of the repaint that shows the tick, and the process's CPU over 10 s.
+// on the GUI thread doing the same three reel copies and updates, in the same kind of window
+// (BaselineWindow). Both read, against one fixed 30 ms grid: each tick's wake-up, and each
+// frame as the window paints it (missed and doubled frames where the reels are drawn); the time
+// from the wake-up and from the deadline to the end of that repaint; the CPU over 10 s.
+// bench.sh runs it on a private X server, where a frame-pacing probe (frame_pacing.py) watches
+// the same window from outside; --title names the window for it, and --settle-ms gives it time
+// to find the window before the first tick. BENCH_FAULT=skip|burst|drift plants a fault.
 #include "BaselineReels.h"
+#include "GridFigures.h"
 #include "ProbeSupport.h"
 #include "TickRecorder.h"
 
@@ -32,18 +38,25 @@ constexpr std::int64_t kPeriodNs = 30'000'000;
 
 // Ends each window repaint (the top-level window's update request, which paints every dirty
 // widget and flushes the backing store) and, when the surface holds a tick that has not been
-// shown yet, takes the time from that tick's wake-up to here.
+// shown yet, takes it as a frame: its time against the grid, and from that tick's wake-up and
+// deadline to here.
 class ScreenProbe : public QObject
 {
 public:
-    explicit ScreenProbe(QWidget* window) { window->installEventFilter(this); }
+    ScreenProbe(QWidget* window, const TickRecorder& grid) : m_grid(grid) { window->installEventFilter(this); }
 
     // On the GUI thread, once a tick has been drawn into the surface.
-    void tickDrawn(std::int64_t wakeNs, std::int64_t deadlineNs)
+    void tickDrawn(std::int64_t wakeNs)
     {
         if (!m_drawn)
-            m_drawn = std::make_pair(wakeNs, deadlineNs);
+            m_drawn = wakeNs;
     }
+
+    // The call that was to draw a tick drew none after all.
+    void nothingDrawn() { m_drawn.reset(); }
+
+    // Frames painted so far; safe from any thread.
+    int painted() const { return m_painted.load(std::memory_order_acquire); }
 
     void report() const
     {
@@ -57,6 +70,7 @@ public:
         bench::result("screen_max_us", w.max / 1e3);
         bench::result("due_screen_p50_us", d.p50 / 1e3);
         bench::result("due_screen_p99_us", d.p99 / 1e3);
+        bench::reportGrid("paint_", bench::readAgainstGrid(m_frames, m_grid.gridStart(), m_grid.period()));
     }
 
 protected:
@@ -68,17 +82,22 @@ protected:
         static_cast<QObject*>(watched)->event(event);
         const std::int64_t end = bench::nowNs();
         if (m_drawn) {
-            m_fromWake.push_back(end - m_drawn->first);
-            m_fromDeadline.push_back(end - m_drawn->second);
+            m_frames.push_back(end);
+            m_fromWake.push_back(end - *m_drawn);
+            m_fromDeadline.push_back(end - m_grid.deadlineOf(*m_drawn));
             m_drawn.reset();
+            m_painted.fetch_add(1, std::memory_order_release);
         }
         return true;
     }
 
 private:
-    std::optional<std::pair<std::int64_t, std::int64_t>> m_drawn;
+    const TickRecorder& m_grid;
+    std::optional<std::int64_t> m_drawn;
+    std::vector<std::int64_t> m_frames;
     std::vector<std::int64_t> m_fromWake;
     std::vector<std::int64_t> m_fromDeadline;
+    std::atomic<int> m_painted{0};
 };
 
 // Follows the hand-over of the app's ticks. The timer thread notes the wake-up of each tick that
@@ -94,12 +113,11 @@ public:
     }
 
     // On the timer thread, before TimerActive.
-    void tickWoke(std::int64_t wakeNs, std::int64_t deadlineNs)
+    void tickWoke(std::int64_t wakeNs)
     {
         if (m_pending.exchange(true))
             return;
         m_wake.store(wakeNs, std::memory_order_relaxed);
-        m_deadline.store(deadlineNs, std::memory_order_relaxed);
     }
 
     int otherCalls() const { return m_otherCalls; }
@@ -110,14 +128,15 @@ protected:
         if (event->type() != QEvent::MetaCall)
             return false;
         const std::int64_t wake = m_wake.load(std::memory_order_relaxed);
-        const std::int64_t deadline = m_deadline.load(std::memory_order_relaxed);
         m_pending = false;
         const int before = m_form.game().state().TickCount;
+        // Noted before the call: the window may repaint inside it.
+        m_screen.tickDrawn(wake);
         static_cast<QObject*>(watched)->event(event);
-        if (m_form.game().state().TickCount != before)
-            m_screen.tickDrawn(wake, deadline);
-        else
+        if (m_form.game().state().TickCount == before) {
+            m_screen.nothingDrawn();
             ++m_otherCalls;
+        }
         return true;
     }
 
@@ -126,7 +145,6 @@ private:
     ScreenProbe& m_screen;
     std::atomic<bool> m_pending{false};
     std::atomic<std::int64_t> m_wake{0};
-    std::atomic<std::int64_t> m_deadline{0};
     int m_otherCalls = 0;
 };
 
@@ -138,35 +156,83 @@ void settle(int milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-int runApp(TickRecorder& recorder, std::int64_t phaseUs)
+struct Run {
+    TickRecorder& recorder;
+    std::int64_t phaseUs;
+    int settleMs;
+    QString title;
+};
+
+// Every 20th tick is the one a planted skip or burst fault hits.
+bool faultTick(int call)
 {
+    return call % 20 == 10;
+}
+
+// Waits, on the timer thread, until the GUI thread has painted more than `before` frames.
+void untilPainted(const ScreenProbe& screen, int before)
+{
+    const std::int64_t giveUp = bench::nowNs() + 1'000'000'000;
+    while (screen.painted() <= before && bench::nowNs() < giveUp)
+        bench::sleepUntilNs(bench::nowNs() + 200'000);
+}
+
+int runApp(const Run& run)
+{
+    TickRecorder& recorder = run.recorder;
     TForm1 form;
     form.setDraw([] { return 0; });
+    if (!run.title.isEmpty())
+        form.setWindowTitle(run.title);
+    // Bottom left, and BL-UI bottom right, of bench.sh's 640x480 screen: the X server reports no
+    // damage for a part of a window that another one covers, and the rest probes' windows sit
+    // in the middle of the screen and at its top left.
+    form.move(0, 370);
     form.show();
-    settle(300);
+    settle(run.settleMs);
 
-    ScreenProbe screen(&form);
+    ScreenProbe screen(&form, recorder);
     HandOverProbe handOver(form, screen);
     std::atomic<long> serviceTid{0};
     std::atomic<bool> quitPosted{false};
+    int calls = 0;
     // Wrapped round the window's own handler: the tick still goes through TimerActive.
     form.MMTimer1->setOnTimer([&](QObject* sender) {
         const std::int64_t wake = bench::nowNs();
-        const std::int64_t deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          PeriodicTimerService::tickDeadline().time_since_epoch())
-                                          .count();
         if (recorder.count() == 0) {
+            const std::int64_t deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              PeriodicTimerService::tickDeadline().time_since_epoch())
+                                              .count();
             recorder.setGridStart(deadline - kPeriodNs);
             serviceTid = bench::currentTid();
         }
-        handOver.tickWoke(wake, deadline);
+        ++calls;
+        if (bench::faultIs("skip") && faultTick(calls))
+            return;  // the tick never arrives
+        const int paintedBefore = screen.painted();
+        handOver.tickWoke(wake);
         form.TimerActive(sender);
-        if (!recorder.record(wake, deadline) && !quitPosted.exchange(true))
+        bool more = recorder.record(wake);
+        if (more && bench::faultIs("burst") && faultTick(calls)) {
+            // Two catch-up ticks 8 ms apart, each once the one before is on screen: three
+            // frames in one period.
+            for (int k = 0; k < 2 && more; ++k) {
+                untilPainted(screen, paintedBefore + k);
+                bench::sleepUntilNs(wake + (k + 1) * 8'000'000);
+                const std::int64_t now = bench::nowNs();
+                handOver.tickWoke(now);
+                form.TimerActive(sender);
+                more = recorder.record(now);
+            }
+        }
+        if (!more && !quitPosted.exchange(true))
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
+    if (bench::faultIs("drift"))
+        form.MMTimer1->setInterval(31);
 
     // The service arms the first tick one period from "Go", so "Go" sits on the probe's phase.
-    bench::sleepUntilNs(bench::phaseStartNs(phaseUs));
+    bench::sleepUntilNs(bench::phaseStartNs(run.phaseUs));
     form.GoButtonClick();  // never stopped: the reels spin at full speed for the whole run
     long switchesBefore = -1;
     QTimer::singleShot(100, [&] { switchesBefore = bench::threadVoluntarySwitches(serviceTid); });
@@ -181,35 +247,41 @@ int runApp(TickRecorder& recorder, std::int64_t phaseUs)
     return 0;
 }
 
-int runBaseline(TickRecorder& recorder, std::int64_t phaseUs)
+int runBaseline(const Run& run)
 {
-    BaselineReels window;
+    TickRecorder& recorder = run.recorder;
+    BaselineWindow window;
+    if (!run.title.isEmpty())
+        window.setWindowTitle(run.title);
+    window.move(440, 370);
     window.show();
-    settle(300);
+    settle(run.settleMs);
 
-    ScreenProbe screen(&window);
+    ScreenProbe screen(&window, recorder);
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(30);
-    std::int64_t due = 0;
-    std::int64_t lastWake = 0;
-    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
+    timer.setInterval(bench::faultIs("drift") ? 31 : 30);
+    int calls = 0;
+    const auto tick = [&] {
         const std::int64_t wake = bench::nowNs();
-        // The deadline QTimer itself keeps: one period after the last, unless that has passed
-        // by the time the timer fired, when it restarts one period from then.
-        due += kPeriodNs;
-        if (lastWake != 0 && due < lastWake)
-            due = lastWake + kPeriodNs;
-        lastWake = wake;
-        window.tickReels();
-        screen.tickDrawn(wake, due);
-        if (!recorder.record(wake, due))
+        window.reels().tickReels();
+        screen.tickDrawn(wake);
+        if (!recorder.record(wake))
             QCoreApplication::quit();
+    };
+    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
+        ++calls;
+        if (bench::faultIs("skip") && faultTick(calls))
+            return;
+        tick();
+        if (bench::faultIs("burst") && faultTick(calls)) {
+            QTimer::singleShot(8, Qt::PreciseTimer, &window, tick);
+            QTimer::singleShot(16, Qt::PreciseTimer, &window, tick);
+        }
     });
 
-    bench::sleepUntilNs(bench::phaseStartNs(phaseUs));
-    due = bench::nowNs();
-    recorder.setGridStart(due);
+    bench::sleepUntilNs(bench::phaseStartNs(run.phaseUs));
+    recorder.setGridStart(bench::nowNs());
     timer.start();
     QApplication::exec();
     timer.stop();
@@ -240,5 +312,8 @@ int main(int argc, char** argv)
     bench::result("probe", mode);
     TickRecorder recorder(kPeriodNs, ticks, cpuFrom, cpuTicks);
     recorder.setWatchedThread(bench::currentTid());
-    return mode == "app" ? runApp(recorder, phaseUs) : runBaseline(recorder, phaseUs);
+    bench::plantedFault();
+    const Run run{recorder, phaseUs, static_cast<int>(bench::option(argc, argv, "--settle-ms", 300)),
+                  QString::fromStdString(bench::stringOption(argc, argv, "--title", ""))};
+    return mode == "app" ? runApp(run) : runBaseline(run);
 }

@@ -4,7 +4,12 @@
 //                                          valgrind --tool=callgrind --toggle-collect='*runTicks*'
 // An app tick is the whole path but the timer's wait: TimerActive hands the tick to the GUI
 // thread, the game's spinTick moves the reels and draws them with three DrawReel copies, and the
-// window repaints what changed. MMTimer1 is switched off under the game, so only these ticks run.
+// window repaints what changed. BL-UI's tick is the same in the same kind of window
+// (BaselineWindow). MMTimer1 is switched off under the game, so only these ticks run.
+// Under callgrind BL-UI's tick starts where it starts in play, at its own timer firing (a 20 ms
+// Qt::PreciseTimer the loop waits for; the wait costs no instructions), just as the app's starts
+// at TimerActive: each side pays its own way from the timer to the GUI thread. For wall time it is
+// called directly, since a timer's wait would be all the figure showed.
 #include "BaselineReels.h"
 
 #include "Unit1.h"
@@ -14,6 +19,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +65,8 @@ class TickDriver
 public:
     virtual ~TickDriver() = default;
     virtual void tick() = 0;
+    // Ticks the reels have really taken so far (-1: one per tick()).
+    virtual int ticksDone() const { return -1; }
 };
 
 class AppTicks : public TickDriver
@@ -88,22 +96,41 @@ private:
 class BaselineTicks : public TickDriver
 {
 public:
-    BaselineTicks()
+    explicit BaselineTicks(bool fromTimer) : m_fromTimer(fromTimer)
     {
         m_window.show();
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
+        if (m_fromTimer) {
+            m_timer.setTimerType(Qt::PreciseTimer);
+            m_timer.setInterval(20);
+            QObject::connect(&m_timer, &QTimer::timeout, &m_window, [this] {
+                m_window.reels().tickReels();
+                ++m_reelTicks;
+            });
+            m_timer.start();
+        }
     }
     void tick() override
     {
         const int before = m_repaints.count();
-        m_window.tickReels();
-        untilRepainted(m_repaints, before);
+        if (!m_fromTimer) {
+            m_window.reels().tickReels();
+            ++m_reelTicks;
+            untilRepainted(m_repaints, before);
+            return;
+        }
+        for (int i = 0; i < 1000 && m_repaints.count() == before; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    int ticksDone() const override { return m_reelTicks; }
 
 private:
-    BaselineReels m_window;
+    bool m_fromTimer;
+    BaselineWindow m_window;
     RepaintCounter m_repaints{&m_window};
+    QTimer m_timer;
+    int m_reelTicks = 0;
 };
 
 // The rules alone, drawing nowhere: what the game itself costs per tick.
@@ -131,12 +158,12 @@ private:
     SlotGame m_game{m_window};
 };
 
-std::unique_ptr<TickDriver> makeDriver(const std::string& which)
+std::unique_ptr<TickDriver> makeDriver(const std::string& which, bool fromTimer = false)
 {
     if (which == "app")
         return std::make_unique<AppTicks>();
     if (which == "ui")
-        return std::make_unique<BaselineTicks>();
+        return std::make_unique<BaselineTicks>(fromTimer);
     if (which == "core")
         return std::make_unique<CoreTicks>();
     return nullptr;
@@ -178,15 +205,18 @@ int main(int argc, char** argv)
     mapInterfaceFace();
 
     if (argc >= 4 && std::strcmp(argv[1], "--callgrind") == 0) {
-        auto driver = makeDriver(argv[2]);
+        auto driver = makeDriver(argv[2], true);
         const int n = std::atoi(argv[3]);
         if (!driver || n <= 0) {
             std::fprintf(stderr, "usage: bench_tick --callgrind app|ui|core N\n");
             return 2;
         }
         warmUp(*driver, 20);
+        const int before = driver->ticksDone();
         runTicks(*driver, n);
-        std::printf("ticks=%d\n", n);
+        // The ticks the reels took inside runTicks: a timer that fired twice before one repaint
+        // would otherwise halve BL-UI's figure.
+        std::printf("ticks=%d\n", before < 0 ? n : driver->ticksDone() - before);
         return 0;
     }
 

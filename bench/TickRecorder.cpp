@@ -1,22 +1,26 @@
 #include "TickRecorder.h"
 
+#include "GridFigures.h"
 #include "ProbeSupport.h"
 
-#include <algorithm>
 
 TickRecorder::TickRecorder(std::int64_t periodNs, int ticks, int cpuFromTick, int cpuTicks)
     : m_period(periodNs), m_ticks(ticks), m_cpuFrom(cpuFromTick), m_cpuTicks(cpuTicks)
 {
     m_wakes.reserve(static_cast<std::size_t>(ticks));
-    m_deadlines.reserve(static_cast<std::size_t>(ticks));
 }
 
-bool TickRecorder::record(std::int64_t wakeNs, std::int64_t deadlineNs)
+std::int64_t TickRecorder::deadlineOf(std::int64_t wakeNs) const
+{
+    const std::int64_t since = wakeNs - m_start;
+    return wakeNs - (since % m_period + m_period) % m_period;
+}
+
+bool TickRecorder::record(std::int64_t wakeNs)
 {
     if (done())
         return false;
     m_wakes.push_back(wakeNs);
-    m_deadlines.push_back(deadlineNs);
     const int n = static_cast<int>(m_wakes.size());
     m_recorded.store(n, std::memory_order_release);
     if (n == m_cpuFrom) {
@@ -43,46 +47,9 @@ void TickRecorder::report() const
     if (n == 0)
         return;
 
-    std::vector<std::int64_t> late(n);
-    int wholePeriodLate = 0;
-    int bursts = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        late[i] = m_wakes[i] - m_deadlines[i];
-        if (late[i] >= m_period)
-            ++wholePeriodLate;
-        // Two ticks closer than half a period apart are catch-up ticks, which a player sees as a
-        // jerk of the reels.
-        if (i > 0 && m_wakes[i] - m_wakes[i - 1] < m_period / 2)
-            ++bursts;
-    }
-    bench::Percentiles p = bench::percentiles(late);
-    result("late_p50_us", p.p50 / 1e3);
-    result("late_p99_us", p.p99 / 1e3);
-    result("late_max_us", p.max / 1e3);
-    result("late_min_us", static_cast<double>(late.front()) / 1e3);
-    result("period_late_ticks", wholePeriodLate);
-    result("burst_ticks", bursts);
-
-    // Drift: where tick k lands against the ideal grid start + k periods, at the end and halfway,
-    // and the least-squares slope of that error over the run, which says whether it accumulates.
-    const auto gridError = [&](std::size_t i) {
-        return static_cast<double>(m_wakes[i] - (m_start + static_cast<std::int64_t>(i + 1) * m_period));
-    };
-    result("drift_us", gridError(n - 1) / 1e3);
-    result("drift_half_us", gridError(n / 2 - (n >= 2 ? 1 : 0)) / 1e3);
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = static_cast<double>(i + 1);
-        const double y = gridError(i);
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-    }
-    const double dn = static_cast<double>(n);
-    const double denom = dn * sxx - sx * sx;
-    const double slope = denom != 0 ? (dn * sxy - sx * sy) / denom : 0;
-    result("drift_slope_ns_per_tick", slope);
+    bench::resultExact("grid_start_ns", m_start);
+    bench::resultExact("period_ns", m_period);
+    bench::reportGrid("", bench::readAgainstGrid(m_wakes, m_start, m_period));
 
     if (m_cpuNs >= 0) {
         result("cpu_window_s", static_cast<double>(m_cpuWallNs) / 1e9);

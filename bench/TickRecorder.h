@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-// The figures of one run of a periodic tick: each tick's wake-up against the deadline it was due
-// at, the drift of the whole run against the ideal grid (start plus whole periods), and the
-// process's CPU time over a window of the run. The same recorder serves our timer service and
-// the baselines, so their figures mean the same thing.
+// The figures of one run of a periodic tick: each tick's wake-up read against the fixed grid
+// (start plus whole periods, see GridFigures), and the process's CPU time over a window of the
+// run. The same recorder serves our timer service and the baselines, so their figures mean the
+// same thing.
 class TickRecorder
 {
 public:
@@ -17,10 +17,13 @@ public:
 
     // The ideal grid's origin: tick k is ideally due at start + k periods.
     void setGridStart(std::int64_t startNs) { m_start = startNs; }
+    std::int64_t gridStart() const { return m_start; }
+    std::int64_t period() const { return m_period; }
+    // The grid point a tick that woke at wakeNs was due at: the latest one at or before it.
+    std::int64_t deadlineOf(std::int64_t wakeNs) const;
 
-    // The tick's wake-up and the absolute deadline it was due at. Returns false once the run
-    // has all its ticks.
-    bool record(std::int64_t wakeNs, std::int64_t deadlineNs);
+    // The tick's wake-up. Returns false once the run has all its ticks.
+    bool record(std::int64_t wakeNs);
     // The thread whose wake-ups over the CPU window are counted too (the GUI thread of a window).
     void setWatchedThread(long tid) { m_guiTid = tid; }
     // Safe from any thread while the ticking thread records.
@@ -46,7 +49,6 @@ private:
     long m_guiSwitches = -1;
     std::int64_t m_cpuWallNs = 0;
     std::vector<std::int64_t> m_wakes;
-    std::vector<std::int64_t> m_deadlines;
     // Ticks recorded so far: the vectors belong to the ticking thread, this is what others read.
     std::atomic<int> m_recorded{0};
 };

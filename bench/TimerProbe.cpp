@@ -1,9 +1,10 @@
 // bench_timer: the bare timer service against BL-sleep, without Qt.
 //   bench_timer service|sleep [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M]
-// "service" arms one 30 ms timer of PeriodicTimerService and records each callback's wake-up
-// against the deadline the service reports for it. "sleep" is BL-sleep: a thread looping on
-// std::this_thread::sleep_for(30 ms), each wake-up against the time it asked for; its drift is
-// what a relative sleep accumulates. --phase-us places the run's start on a shared 30 ms grid
+// "service" arms one 30 ms timer of PeriodicTimerService and records each callback's wake-up.
+// "sleep" is BL-sleep: a thread looping on std::this_thread::sleep_for(30 ms); its drift is what
+// a relative sleep accumulates. Both are read against the same fixed grid (GridFigures): the
+// service's from one period before its first deadline, BL-sleep's from its start.
+// BENCH_FAULT=skip|burst|drift plants a fault in the service run (see plantedFault). --phase-us places the run's start on a shared 30 ms grid
 // (see phaseStartNs), so that probes run side by side keep out of each other's way.
 #include "ProbeSupport.h"
 #include "TickRecorder.h"
@@ -23,6 +24,7 @@ struct ServiceRun {
     TickRecorder recorder;
     std::atomic<bool> finished{false};
     std::atomic<long> tid{0};
+    int calls = 0;
 };
 
 void serviceTick(std::uint32_t id, void* user)
@@ -36,7 +38,18 @@ void serviceTick(std::uint32_t id, void* user)
         run.recorder.setGridStart(deadline - kPeriodNs);
         run.tid = bench::currentTid();
     }
-    if (!run.recorder.record(wake, deadline)) {
+    ++run.calls;
+    if (bench::faultIs("skip") && run.calls % 20 == 10)
+        return;  // the tick never arrives
+    bool more = run.recorder.record(wake);
+    if (more && bench::faultIs("burst") && run.calls % 20 == 10) {
+        // Two catch-up ticks 8 ms apart right behind this one: three in one period.
+        for (int k = 0; k < 2 && more; ++k) {
+            bench::sleepUntilNs(wake + (k + 1) * 8'000'000);
+            more = run.recorder.record(bench::nowNs());
+        }
+    }
+    if (!more) {
         // From the callback itself: returns at once and no further tick follows.
         PeriodicTimerService::instance().cancel(id);
         run.finished = true;
@@ -48,7 +61,8 @@ int runService(int ticks, int cpuFrom, int cpuTicks)
 {
     ServiceRun run{TickRecorder(kPeriodNs, ticks, cpuFrom, cpuTicks)};
     PeriodicTimerService& service = PeriodicTimerService::instance();
-    if (service.start(30, &serviceTick, &run) == 0) {
+    const std::uint32_t periodMs = bench::faultIs("drift") ? 31 : 30;
+    if (service.start(periodMs, &serviceTick, &run) == 0) {
         std::fprintf(stderr, "bench_timer: the service gave no timer\n");
         return 1;
     }
@@ -68,9 +82,8 @@ int runSleep(int ticks, int cpuFrom, int cpuTicks)
     std::thread loop([&] {
         recorder.setGridStart(bench::nowNs());
         for (;;) {
-            const std::int64_t asked = bench::nowNs() + kPeriodNs;
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            if (!recorder.record(bench::nowNs(), asked))
+            if (!recorder.record(bench::nowNs()))
                 break;
         }
     });
@@ -89,6 +102,7 @@ int main(int argc, char** argv)
     const int cpuTicks = static_cast<int>(bench::option(argc, argv, "--cpu-ticks", 10'000 / 30));
     bench::sleepUntilNs(bench::phaseStartNs(bench::option(argc, argv, "--phase-us", 0)));
     bench::result("probe", mode);
+    bench::plantedFault();
     if (mode == "service")
         return runService(ticks, cpuFrom, cpuTicks);
     if (mode == "sleep")

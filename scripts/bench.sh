@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark suite (bench/) in build-bench, runs every probe and prints the table of
 # ratios against the baselines (BL-sleep, BL-UI, BL-Qt), whether each goal holds, and the
-# machine it ran on. Takes about two minutes plus the build; everything it writes stays in
+# machine it ran on. Takes about three minutes plus the build; everything it writes stays in
 # build-bench/results (table.md is the table as printed).
 #
 # How the run is laid out, and why:
@@ -10,10 +10,13 @@
 #   wake-ups never coincide; each sleeps more than 99 % of the time, so on two cores they do not
 #   queue behind each other. The rest probes (10 s each) run beside them: at rest they do
 #   nothing at all. The 10 s CPU windows are taken inside the 1000-tick runs.
+# - Every window runs on a private Xvfb that this script starts (-displayfd), so a frame is one
+#   the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
+#   watches it from another process through the server's Damage events.
 # - The same set runs again beside 2 × nproc busy threads (bench_load).
 # - Start-up runs alone, program after program, under a private Xvfb, idle and loaded.
-# - The CPU-bound probes (10 000 games, callgrind) run after the timed ones, never beside them;
-#   the in-process tick benchmark runs last, alone.
+# - The CPU-bound probes (40 000 games, callgrind) run after the timed ones, never beside them,
+#   on the headless platform; the in-process tick benchmark runs last, alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,8 +35,10 @@ mkdir -p "$results/idle" "$results/load"
 
 work=$(mktemp -d)
 pids=()
+watch_pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${watch_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "${load_pid:-}" ] && kill "$load_pid" 2>/dev/null || true
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
@@ -41,7 +46,7 @@ cleanup() {
 trap cleanup EXIT
 
 export XDG_RUNTIME_DIR="$work"
-export QT_QPA_PLATFORM=offscreen
+unset BENCH_FAULT  # planted faults are for the suite's own tests (bench/check-fault.sh)
 load_threads=$((2 * jobs))
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo unknown)
@@ -55,12 +60,13 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
     echo "load_threads=$load_threads"
 } >"$results/machine.txt"
 
-# A private X server for start-up to first frame.
+# A private X server for every window.
 exec 5>"$work/display"
 Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 display=":$(cat "$work/display")"
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
 
 # Runs a probe in the background, its figures into a file; waits are bounded by timeout.
 probe() { # OUTPUT PROGRAM ARGS...
@@ -82,13 +88,25 @@ measure() { # idle|load
     echo "== $1: 1000 ticks of each timer, rest windows (about 35 s)"
     probe "$dir/service.txt" "$bin/bench_timer" service --phase-us 0
     probe "$dir/sleep.txt" "$bin/bench_timer" sleep --phase-us 7500
-    probe "$dir/ui.txt" "$bin/bench_spin" ui --phase-us 15000
-    probe "$dir/app.txt" "$bin/bench_spin" app --phase-us 22500
+    for which in ui app; do
+        /usr/bin/python3 bench/frame_pacing.py watch --title "bench-spin-$which" --out "$dir/server_$which.raw" \
+            --timeout 110 2>"$dir/server_$which.log" &
+        watch_pids+=($!)
+    done
+    probe "$dir/ui.txt" "$bin/bench_spin" ui --phase-us 15000 --title bench-spin-ui --settle-ms 1500
+    probe "$dir/app.txt" "$bin/bench_spin" app --phase-us 22500 --title bench-spin-app --settle-ms 1500
     probe "$dir/rest_app.txt" "$bin/bench_app" --rest 10
     probe "$dir/rest_qt.txt" "$bin/bench_bl_qt" --rest 10
     wait_all
+    for pid in "${watch_pids[@]}"; do wait "$pid" || echo "warning: a frame-pacing probe failed" >&2; done
+    watch_pids=()
+    for which in ui app; do
+        grid=$(sed -n 's/^grid_start_ns=//p' "$dir/$which.txt")
+        /usr/bin/python3 bench/frame_pacing.py figures "$dir/server_$which.raw" --grid-start "${grid:-0}" \
+            --frames 1000 >"$dir/server_$which.txt" 2>>"$dir/server_$which.log" || true
+    done
     echo "== $1: start-up to first frame under Xvfb"
-    DISPLAY=$display QT_QPA_PLATFORM=xcb timeout 120 "$bin/bench_startup" --runs 7 --warmup 2 \
+    timeout 120 "$bin/bench_startup" --runs 7 --warmup 2 \
         app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$dir/startup.txt" 2>"$dir/startup.log" \
         || echo "warning: start-up runs failed" >&2
 }
@@ -103,17 +121,19 @@ kill "$load_pid"
 wait "$load_pid" 2>/dev/null || true
 load_pid=""
 
-echo "== 10 000 games; instructions per tick under callgrind"
-probe "$results/growth.txt" "$bin/bench_growth" --games 10000
+export QT_QPA_PLATFORM=offscreen
+echo "== 40 000 games; instructions per tick under callgrind"
+probe "$results/growth.txt" "$bin/bench_growth" --games 40000
 if command -v valgrind >/dev/null 2>&1; then
     (
         ticks=200
         for which in app ui core; do
             valgrind --tool=callgrind --toggle-collect='*runTicks*' \
                 --callgrind-out-file="$work/callgrind.$which" "$bin/bench_tick" --callgrind "$which" "$ticks" \
-                >/dev/null 2>"$work/callgrind.$which.log"
+                >"$work/callgrind.$which.out" 2>"$work/callgrind.$which.log"
             total=$(sed -n 's/^totals: //p' "$work/callgrind.$which")
-            echo "${which}_ir_per_tick=$((total / ticks))"
+            done_ticks=$(sed -n 's/^ticks=//p' "$work/callgrind.$which.out")
+            echo "${which}_ir_per_tick=$((total / done_ticks))"
         done
     ) >"$results/callgrind.txt" &
     pids+=($!)

@@ -270,6 +270,9 @@ void TForm1::processSpinTick(std::uint32_t arming)
     if (!m_created || !m_spinOn || arming != m_spinArming.load())
         return;
     guarded([this] { m_game.spinTick(); });
+    // Show the tick now rather than on the event loop's next pass: the frame reaches the screen
+    // sooner after its deadline, and the tick costs one pass of the loop instead of two.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     if (!m_spinOn)
         announceOutcome();  // this tick settled the last reel and judged the game
 }

@@ -7,20 +7,8 @@
 set -euo pipefail
 program=$1 out=$2
 mkdir -p "$out"
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM LC_ALL LC_MESSAGES LANGUAGE
+. "$(dirname "$0")/private_xvfb.sh"
+unset LC_ALL LC_MESSAGES LANGUAGE
 export XDG_RUNTIME_DIR="$work"
 
 # The program's window whose _NET_WM_NAME is the given text, or nothing after a few seconds.

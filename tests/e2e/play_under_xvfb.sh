@@ -9,20 +9,7 @@
 set -euo pipefail
 program=$1 strip=$2 out=$3 zoom=${4:-1}
 mkdir -p "$out"
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+. "$(dirname "$0")/private_xvfb.sh"
 # The checks below read the Japanese caption, matched as UTF-8 text, also from a shell that set
 # no locale.
 export LANGUAGE=ja LC_ALL=C.UTF-8

@@ -83,7 +83,10 @@ void playGame(TForm1& form, Lcg& random, Tally& tally)
     }
     QCoreApplication::processEvents();
     if (bench::faultIs("leak")) {
-        char* lost = new char[256];  // never freed: the planted leak
+        // Never freed: the planted leak. Written through a volatile pointer, or the compiler
+        // drops an allocation that nothing reads and nothing is lost at all.
+        static char* volatile lost = nullptr;
+        lost = new char[256];
         std::memset(lost, 1, 256);
     }
 }

@@ -19,62 +19,14 @@ import threading
 import time
 import tty
 
+from harness import check, failures, start, start_accessibility_bus, start_display, stop_all
+
 program, out_dir = sys.argv[1:3]
 os.makedirs(out_dir, exist_ok=True)
 work = tempfile.mkdtemp()
-children = []
-failures = []
 
 SYMBOLS = ["草の上で片方の羽を上げて立つぽてまる", "転んだぽてまる", "照れているぽてまる", "サングラスのぽてまる"]
 OUTCOMES = ["当たり！", "おしい！", "はずれ"]
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
-
-def start(args, **kw):
-    proc = subprocess.Popen(args, **kw)
-    children.append(proc)
-    return proc
-
-
-def stop_all():
-    for proc in reversed(children):
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-
-
-def start_display():
-    read_end, write_end = os.pipe()
-    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-          pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise SystemExit("FAIL: Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return ":" + number.decode().strip()
-
-
-def wait_bus_name(name):
-    for _ in range(200):
-        got = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name],
-                             capture_output=True, text=True)
-        if "boolean true" in got.stdout:
-            return
-        time.sleep(0.05)
-    raise SystemExit("FAIL: %s did not start" % name)
 
 
 # Orca writes its debug log, every utterance in it, through Python's buffered file: block by block
@@ -123,16 +75,12 @@ def wait_said(pattern, after=0, seconds=15):
     return None
 
 
-if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
-    raise SystemExit("run me under dbus-run-session")
 os.environ["DISPLAY"] = start_display()
 os.environ.pop("WAYLAND_DISPLAY", None)
 os.environ.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                   XDG_DATA_HOME=os.path.join(work, "data"), GSETTINGS_BACKEND="memory", QT_QPA_PLATFORM="xcb",
                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stdout=subprocess.DEVNULL,
-      stderr=subprocess.DEVNULL)
-wait_bus_name("org.a11y.Bus")
+start_accessibility_bus()
 
 orca = start(["orca", "--debug-file=" + log_path], stdout=open(os.path.join(work, "orca.log"), "w"),
              stderr=subprocess.STDOUT)

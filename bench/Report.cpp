@@ -1,6 +1,6 @@
 // bench_report: turns the probes' key=value files into the README's table of ratios.
 //   bench_report RESULTS_DIR
-// RESULTS_DIR holds machine.txt, growth.txt, callgrind.txt, ticks.csv (Google Benchmark's csv)
+// RESULTS_DIR holds machine.txt, growth.txt, callgrind.txt, nobus.txt, ticks.csv (Google Benchmark's csv)
 // and, for each of idle/ and load/, the files app, ui, server_app, server_ui, service, sleep,
 // rest_app, rest_qt and startup (.txt). Prints a markdown table: our figure, the baseline's,
 // their ratio, the goal and whether it holds, then how many goals hold. A figure that is missing
@@ -279,6 +279,13 @@ int main(int argc, char** argv)
                 "BL-Qt", "KiB", Goal::None, 0);
         }
     }
+    // No session bus and no usable HOME, as under a bare service manager: the program must start
+    // in the time it takes where a bus is there, and leave no bus behind; BL-Qt shows what plain
+    // Qt does there.
+    row("Start-up with no session bus (Xvfb, HOME missing)", "idle", value("nobus", "nobus_app_startup_ms"),
+        value("nobus", "withbus_app_startup_ms"), "with a bus", "ms", Goal::AtMost, 1.25);
+    row("Processes left by a start-up with no session bus", "idle", value("nobus", "nobus_home_app_processes_left"),
+        value("nobus", "nobus_home_blqt_processes_left"), "BL-Qt", "", Goal::Equal, 0);
     // Growth: slopes over the games after the first tenth, with the slope's standard error (the
     // noise floor) in the baseline column. One chunk lost every game would be 32 bytes or more.
     const auto noise = value("growth", "heap_b_per_game_slope_se");

@@ -2,7 +2,8 @@
 # Start-up to first frame where no session bus can be reached and HOME is unusable, as under a
 # bare service manager or a stripped-down login: the program against BL-Qt, on a private Xvfb
 # display, then a count of the processes the runs left behind (a session bus started for them
-# would show up here), also with a usable HOME. Prints key=value lines like the other probes.
+# would show up here), also with a usable HOME; last, the program's start-up with a session bus
+# there, the normal time to compare with. Prints key=value lines like the other probes.
 # Usage: startup_no_bus.sh [BENCH_BIN_DIR]   (default: build/bench)
 set -euo pipefail
 bin=${1:-$(dirname "$0")/../build/bench}
@@ -54,3 +55,12 @@ run_without_bus nobus /nonexistent 7 2 app="$bin/bench_app" blqt="$bin/bench_bl_
 mkdir "$work/home"
 run_without_bus nobus_home_app "$work/home" 1 0 app="$bin/bench_app" | grep processes_left
 run_without_bus nobus_home_blqt "$work/home" 1 0 blqt="$bin/bench_bl_qt" | grep processes_left
+
+# The same start-up where a session bus is there, as on a desktop: the normal time that the one
+# without a bus is held to, taken in the same minute on the same display.
+home_with_bus="$work/home-with-bus"
+mkdir "$home_with_bus"
+DISPLAY=":$(cat "$work/display")" HOME="$home_with_bus" XDG_RUNTIME_DIR="$work/runtime" BIN="$bin" \
+    dbus-run-session -- sh -c 'exec env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
+        HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+        timeout 300 "$BIN/bench_startup" --runs 7 --warmup 2 app="$BIN/bench_app"' | sed "s/^/withbus_/"

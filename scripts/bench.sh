@@ -14,7 +14,8 @@
 #   the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events.
 # - The same set runs again beside 2 × nproc busy threads (bench_load).
-# - Start-up runs alone, program after program, under a private Xvfb, idle and loaded.
+# - Start-up runs alone, program after program, under a private Xvfb, idle and loaded, and once
+#   more with no session bus to reach and no usable HOME (bench/startup_no_bus.sh).
 # - The CPU-bound probes (40 000 games, callgrind) run after the timed ones, never beside them,
 #   on the headless platform; the in-process tick benchmark runs last, alone.
 set -euo pipefail
@@ -139,6 +140,10 @@ if command -v valgrind >/dev/null 2>&1; then
     pids+=($!)
 fi
 wait_all
+
+echo "== start-up with no session bus and no usable HOME"
+./bench/startup_no_bus.sh "$bin" >"$results/nobus.txt" 2>"$results/nobus.log" \
+    || echo "warning: the no-bus start-up failed" >&2
 
 echo "== wall time per tick in-process (Google Benchmark)"
 "$bin/bench_tick" --benchmark_min_time=0.5 --benchmark_format=csv >"$results/ticks.csv" 2>"$results/ticks.log" \

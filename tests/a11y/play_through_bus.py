@@ -99,8 +99,20 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
+def action_of(node):
+    """The node's Action interface. On a busy machine the client library's copy of what the
+    object implements can come back empty after an event; asked again, the program still has it."""
+    for _ in range(50):
+        try:
+            return node.queryAction()
+        except NotImplementedError:
+            node.clear_cache()
+            pump(0.1)
+    return node.queryAction()
+
+
 def key_binding(node):
-    return node.queryAction().getKeyBinding(0)
+    return action_of(node).getKeyBinding(0)
 
 
 def xdotool_key(binding):
@@ -163,7 +175,7 @@ check(all(text_of(node) == SPINNING for node in reels), "every reel says it spin
 # Stop the reels through the bus, spread out in time so the game is an ordinary one.
 pump(1.0)
 for node in stops:
-    node.queryAction().doAction(0)
+    action_of(node).doAction(0)
     pump(0.3)
 
 

@@ -66,8 +66,9 @@ QAccessibleInterface* boxFactory(const QString& className, QObject* object)
 
 } // namespace
 
-TAccessibleBox::TAccessibleBox(const QString& name, const QString& description, ValueSource value, QWidget* parent)
-    : QWidget(parent), m_value(std::move(value))
+TAccessibleBox::TAccessibleBox(const QString& name, const QString& description, StateSource state, TextOf textOf,
+                               QWidget* parent)
+    : QWidget(parent), m_state(std::move(state)), m_textOf(std::move(textOf))
 {
     static const bool installed = (QAccessible::installFactory(boxFactory), true);
     (void)installed;
@@ -80,20 +81,24 @@ TAccessibleBox::TAccessibleBox(const QString& name, const QString& description, 
     // It never paints, so it stays out of every repaint of the reel or mascot under it: without
     // this, each spin tick would run three paint events that draw nothing.
     setUpdatesEnabled(false);
-    m_lastAnnounced = this->value();
+    m_lastState = m_state();
 }
 
 void TAccessibleBox::valueMayHaveChanged()
 {
     // Kept up to date even while nobody listens, so a screen reader that starts later is told
-    // what text a change replaced. A table look-up per reel and tick.
-    const QString now = value();
-    if (now == m_lastAnnounced)
+    // what text a change replaced: one number per reel and tick, words only for a listener.
+    const int now = m_state();
+    if (now == m_lastState)
         return;
-    const QString before = std::exchange(m_lastAnnounced, now);
+    const int before = std::exchange(m_lastState, now);
     if (!QAccessible::isActive())
         return;
+    const QString beforeText = m_textOf(before);
+    const QString nowText = m_textOf(now);
+    if (beforeText == nowText)
+        return;  // another frame of the same face
     // The whole text is replaced: the bus sends it as a deletion and an insertion.
-    QAccessibleTextUpdateEvent event(this, 0, before, now);
+    QAccessibleTextUpdateEvent event(this, 0, beforeText, nowText);
     QAccessible::updateAccessibility(&event);
 }

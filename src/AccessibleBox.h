@@ -13,15 +13,20 @@ class TAccessibleBox : public QWidget {
     Q_OBJECT
 
 public:
-    using ValueSource = std::function<QString()>;
+    // What the box shows as a small number (which symbol, which face), and the words for it. A
+    // change is found by the number, so the words are only made when someone listens.
+    using StateSource = std::function<int()>;
+    using TextOf = std::function<QString(int)>;
 
-    TAccessibleBox(const QString& name, const QString& description, ValueSource value, QWidget* parent);
+    TAccessibleBox(const QString& name, const QString& description, StateSource state, TextOf textOf,
+                   QWidget* parent);
 
-    QString value() const { return m_value ? m_value() : QString(); }
+    QString value() const { return m_textOf(m_state()); }
     // Tells assistive technology when the text has changed.
     void valueMayHaveChanged();
 
 private:
-    ValueSource m_value;
-    QString m_lastAnnounced;
+    StateSource m_state;
+    TextOf m_textOf;
+    int m_lastState = 0;
 };

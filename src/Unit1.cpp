@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -70,6 +71,21 @@ protected:
 private:
     const QImage& m_surface;
 };
+
+// A reel's state for the screen reader: the cell it rests on, or spinning; a face is its sheet
+// and frame in one number.
+constexpr int kSpinning = -1;
+constexpr int kFramesPerSheet = 3;
+
+QString reelText(int state)
+{
+    return state == kSpinning ? AccessibleTexts::spinning() : AccessibleTexts::symbolName(state);
+}
+
+QString faceText(int state)
+{
+    return AccessibleTexts::faceName(static_cast<MascotSheet>(state / kFramesPerSheet), state % kFramesPerSheet);
+}
 
 QImage loadPicture(const char* path)
 {
@@ -183,32 +199,29 @@ void TForm1::buildAccessibility()
         button->setAccessibleDescription(AccessibleTexts::stopDescription(i));
 
         auto* box = new TAccessibleBox(AccessibleTexts::reelName(i), AccessibleTexts::reelDescription(i),
-                                       [this, i] { return reelValue(i); }, m_client);
+                                       [this, i] { return reelState(i); }, reelText, m_client);
         box->setGeometry(kReelWindows[static_cast<std::size_t>(i - 1)]);
         m_reelBoxes[static_cast<std::size_t>(i - 1)] = box;
     }
     m_mascotBox = new TAccessibleBox(AccessibleTexts::mascotName(), AccessibleTexts::mascotDescription(),
-                                     [this] { return mascotValue(); }, m_client);
+                                     [this] { return mascotState(); }, faceText, m_client);
     m_mascotBox->setGeometry(kMascotBox);
     m_notice = new TAccessibleNotice(m_client);
     m_notice->setGeometry(kMascotBox);
     m_notice->lower();  // under the mascot box: a point on the mascot finds the mascot
 }
 
-QString TForm1::reelValue(int reel) const
+int TForm1::reelState(int reel) const
 {
     const auto& s = m_game.state();
     const int pos = s.reel(reel).ReelPos;
     const bool atRest = (!m_spinOn || s.settled(reel) == 1) && pos > 0 && pos <= kStripLoop && pos % kCell == 0;
-    if (!atRest)
-        return AccessibleTexts::spinning();
-    return AccessibleTexts::symbolName((pos % kStripLoop) / kCell);
+    return atRest ? (pos % kStripLoop) / kCell : kSpinning;
 }
 
-QString TForm1::mascotValue() const
-{
-    return AccessibleTexts::faceName(m_faceSheet, m_faceFrame);
-}
+QString TForm1::reelValue(int reel) const { return reelText(reelState(reel)); }
+
+int TForm1::mascotState() const { return static_cast<int>(m_faceSheet) * kFramesPerSheet + m_faceFrame; }
 
 void TForm1::announceOutcome()
 {
@@ -372,11 +385,22 @@ int TForm1::draw0to5()
 
 void TForm1::copyToSurface(const QImage& source, const QRect& from, QPoint to)
 {
-    QPainter painter(&m_surface);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(to, source, from);
-    painter.end();
-    m_client->update(QRect(to, from.size()));
+    const QRect target(to, from.size());
+    if (source.format() == m_surface.format() && source.depth() == 32 && source.rect().contains(from)
+        && m_surface.rect().contains(target)) {
+        // The pictures and the surface are all 32-bit RGB: a copy is a few rows of plain pixels,
+        // three times a tick, without a painter's set-up around each.
+        const qsizetype rowBytes = qsizetype(from.width()) * 4;
+        uchar* out = m_surface.bits() + qsizetype(to.y()) * m_surface.bytesPerLine() + qsizetype(to.x()) * 4;
+        const uchar* in = source.constBits() + qsizetype(from.y()) * source.bytesPerLine() + qsizetype(from.x()) * 4;
+        for (int row = 0; row < from.height(); ++row)
+            std::memcpy(out + row * m_surface.bytesPerLine(), in + row * source.bytesPerLine(), std::size_t(rowBytes));
+    } else {
+        QPainter painter(&m_surface);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(to, source, from);
+    }
+    m_client->update(target);
 }
 
 void TForm1::DrawReel(int reel, int y)

@@ -87,8 +87,9 @@ private:
     void stopAllTimers();
     void copyToSurface(const QImage& source, const QRect& from, QPoint to);
     void buildAccessibility();
+    int reelState(int reel) const;
     QString reelValue(int reel) const;
-    QString mascotValue() const;
+    int mascotState() const;
     void announceOutcome();
 
     SlotGame m_game{*this};

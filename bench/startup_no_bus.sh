@@ -10,19 +10,8 @@ bin=${1:-$(dirname "$0")/../build/bench}
 for probe in bench_startup bench_app bench_bl_qt; do
     [ -x "$bin/$probe" ] || { echo "missing $bin/$probe: build the default preset first" >&2; exit 2; }
 done
-work=$(mktemp -d)
 mark="startup-no-bus-$$-$RANDOM"
-cleanup() {
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+. "$(dirname "$0")/../scripts/private_xvfb.sh"
 mkdir -m 700 "$work/runtime"
 
 # Nothing but what a program needs to find its display: no bus address, no bus socket in the

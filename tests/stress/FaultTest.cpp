@@ -42,6 +42,20 @@ namespace {
 // Generous: a start-up on a busy machine, under a sanitizer, must not fail the test.
 constexpr int kStartUpMs = 30000;
 
+// The first line a helper process (Xvfb's display number, the bus's address) writes on its
+// standard output, or what it wrote before it ended or the start-up time ran out.
+QByteArray firstLineOf(QProcess& helper)
+{
+    QByteArray line;
+    QElapsedTimer clock;
+    clock.start();
+    while (!line.endsWith('\n') && clock.elapsed() < kStartUpMs && helper.state() == QProcess::Running) {
+        helper.waitForReadyRead(100);
+        line += helper.readAllStandardOutput();
+    }
+    return line;
+}
+
 // This process's environment on the offscreen platform, with the given values added.
 QProcessEnvironment environmentWith(const QProcessEnvironment& extra)
 {
@@ -402,12 +416,7 @@ protected:
                                               QStringLiteral("tcp")});
         if (!m_xvfb.waitForStarted(kStartUpMs))
             GTEST_SKIP() << "no Xvfb to stand in for a desktop";
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_display.endsWith('\n') && clock.elapsed() < kStartUpMs && m_xvfb.state() == QProcess::Running) {
-            m_xvfb.waitForReadyRead(100);
-            m_display += m_xvfb.readAllStandardOutput();
-        }
+        m_display = firstLineOf(m_xvfb);
         ASSERT_TRUE(m_display.endsWith('\n')) << "Xvfb gave no display number";
     }
     void TearDown() override
@@ -585,13 +594,7 @@ TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
                                                  QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
     if (!daemon.waitForStarted(kStartUpMs))
         GTEST_SKIP() << "no dbus-daemon for a private session bus";
-    QByteArray address;
-    QElapsedTimer clock;
-    clock.start();
-    while (!address.endsWith('\n') && clock.elapsed() < kStartUpMs && daemon.state() == QProcess::Running) {
-        daemon.waitForReadyRead(100);
-        address += daemon.readAllStandardOutput();
-    }
+    const QByteArray address = firstLineOf(daemon);
     ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
     const QString busAddress = QString::fromUtf8(address.trimmed());
 

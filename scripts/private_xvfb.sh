@@ -1,6 +1,6 @@
-# Sourced by the end-to-end scripts: a scratch folder ($work) and a private Xvfb display
-# ($DISPLAY), both gone when the script ends, with the game ($game_pid) and a window manager
-# ($wm_pid) if the script started them.
+# Sourced by the end-to-end checks and the benchmarks: a scratch folder ($work) and a private
+# Xvfb display ($DISPLAY), both gone when the script ends, with the game ($game_pid) and a window
+# manager ($wm_pid) if the script started them.
 work=$(mktemp -d)
 cleanup() {
     [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true

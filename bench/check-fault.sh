@@ -23,7 +23,7 @@ short=(--ticks 60 --cpu-from 5 --cpu-ticks 20)
 spin_on_x() { # WHICH (app|ui) FAULT
     if [ -z "$xvfb_pid" ]; then
         exec 5>"$work/display"
-        Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
     fi

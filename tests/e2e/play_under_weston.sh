@@ -29,7 +29,7 @@ fail() {
 
 # weston's output is 320x240 at the top left of a larger X screen, so the pointer can leave it.
 exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 400x300x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 400x300x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 x_display=":$(cat "$work/display")"

@@ -413,7 +413,7 @@ protected:
             ::waitpid(pid, nullptr, WNOHANG);
         m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                               QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp")});
+                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_xvfb.waitForStarted(kStartUpMs))
             GTEST_SKIP() << "no Xvfb to stand in for a desktop";
         m_display = firstLineOf(m_xvfb);

@@ -79,10 +79,14 @@ void measureRest(int seconds, long serviceTid)
     std::thread watch([=] {
         const long guiBefore = bench::threadVoluntarySwitches(gui);
         const long serviceBefore = serviceTid ? bench::threadVoluntarySwitches(serviceTid) : 0;
+        // The window's CPU only: this thread's own wake-up at the end of the sleep, and its
+        // reading of the clocks, are the harness's (they were most of what a quiet window showed).
         const std::int64_t cpuBefore = bench::processCpuNs();
+        const std::int64_t ownBefore = bench::threadCpuNs();
         const std::int64_t wallBefore = bench::nowNs();
         bench::sleepUntilNs(wallBefore + std::int64_t(seconds) * 1'000'000'000);
-        const std::int64_t cpu = bench::processCpuNs() - cpuBefore;
+        const std::int64_t own = bench::threadCpuNs() - ownBefore;
+        const std::int64_t cpu = bench::processCpuNs() - cpuBefore - own;
         const std::int64_t wall = bench::nowNs() - wallBefore;
         const long guiWakeups = bench::threadVoluntarySwitches(gui) - guiBefore;
         const long serviceWakeups = serviceTid ? bench::threadVoluntarySwitches(serviceTid) - serviceBefore : 0;

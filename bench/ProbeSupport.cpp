@@ -44,6 +44,13 @@ std::int64_t processCpuNs()
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+std::int64_t threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 std::int64_t processSystemCpuNs()
 {
     rusage usage{};
@@ -123,6 +130,13 @@ const std::string& plantedFault()
 bool faultIs(const char* name)
 {
     return plantedFault() == name;
+}
+
+void plantedBusyWork()
+{
+    volatile std::uint64_t sink = 0;
+    for (std::uint64_t i = 0; i < 500'000; ++i)
+        sink = sink + i;
 }
 
 std::int64_t option(int argc, char** argv, const std::string& name, std::int64_t fallback)

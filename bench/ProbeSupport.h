@@ -22,6 +22,7 @@ std::int64_t phaseStartNs(std::int64_t phaseUs);
 
 // CPU time of the whole process (every thread), user plus system, and the system part alone.
 std::int64_t processCpuNs();
+std::int64_t threadCpuNs();  // the calling thread's alone
 std::int64_t processSystemCpuNs();
 
 // The kernel's thread id of the calling thread, for /proc/self/task/<tid>.
@@ -46,12 +47,25 @@ void result(const std::string& key, const std::string& value);
 void resultExact(const std::string& key, std::int64_t value);
 
 // The fault planted in this run of a probe, from the environment variable BENCH_FAULT (empty for
-// none): skip (a tick that never arrives), burst (catch-up ticks), drift (a timer whose period is
-// a millisecond long), leak (memory lost every game). Only the probes read it, never the program,
-// so that each check of the suite can be shown to fail; a probe that plants one says so in its
-// figures ("fault=..."), and the table then says the run is not a measurement.
+// none). Only the probes read it, never the program, so that each check of the suite can be
+// shown to fail; a probe that plants one says so in its figures ("fault=..."), and the table then
+// says the run is not a measurement. The faults:
+//   skip      a tick that never arrives
+//   burst     catch-up ticks, three in one period
+//   drift     a timer whose period is a millisecond long
+//   late      every tick wakes 2-8 ms after its deadline
+//   busy      a fixed amount of extra work in every tick
+//   restless  a timer left running at rest, the window repainting on it
+//   slowstart 100 ms of work before the window is made
+//   bloat     24 MiB of memory taken and touched before the first frame
+//   bus       start-up without the program's guards, so a session bus is asked for
+//   leak      memory lost every game
 const std::string& plantedFault();
 bool faultIs(const char* name);
+
+// The busy fault's extra work for one tick: the same count of steps every time, so that it moves
+// the instruction count as surely as the CPU time.
+void plantedBusyWork();
 
 // "--name value" from the command line, or the fallback.
 std::int64_t option(int argc, char** argv, const std::string& name, std::int64_t fallback);

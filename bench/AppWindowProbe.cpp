@@ -1,7 +1,8 @@
 // bench_app: the program's own start-up and rest, for comparison with BL-Qt (bench_bl_qt).
 //   bench_app --first-frame LAUNCH_NS   start as the program does, time the first frame, exit
 //   bench_app --rest SECONDS            start, play one losing game, then rest and measure
-// The start-up is the one of PoteSlot.cpp's main, step for step.
+// The start-up is the one of PoteSlot.cpp's main, step for step. BENCH_FAULT=slowstart|bloat|bus
+// plants a start-up fault, BENCH_FAULT=restless one at rest (see ProbeSupport.h).
 #include "FirstFrameProbe.h"
 #include "ProbeSupport.h"
 
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -51,6 +53,20 @@ bool playLosingGame(TForm1& form)
     return runUntil([&] { return !form.isSpinTimerOn(); }, 5000);
 }
 
+// The start-up faults: work and memory before the window is made, or no guards at all.
+void plantStartUpFault()
+{
+    if (bench::faultIs("slowstart")) {
+        const std::int64_t until = bench::nowNs() + 100'000'000;
+        while (bench::nowNs() < until) {
+        }
+    } else if (bench::faultIs("bloat")) {
+        constexpr std::size_t size = 24u << 20;
+        static char* volatile kept = new char[size];
+        std::memset(kept, 1, size);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,7 +80,9 @@ int main(int argc, char** argv)
     if (restSeconds > 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    guardStartUp();
+    if (!bench::faultIs("bus"))
+        guardStartUp();
+    plantStartUpFault();
     std::unique_ptr<FirstFrameProbe> firstFrame;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
@@ -89,6 +107,10 @@ int main(int argc, char** argv)
         return 1;
     }
     runUntil([] { return false; }, 300);  // the last repaint and the idle face
+    if (bench::faultIs("restless")) {
+        form.MMTimer1->setOnTimer([&form](QObject*) { QMetaObject::invokeMethod(&form, [&form] { form.update(); }); });
+        form.MMTimer1->setEnabled(true);
+    }
     measureRest(restSeconds, serviceTid);
     return 0;
 }

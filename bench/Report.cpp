@@ -182,13 +182,19 @@ int main(int argc, char** argv)
     std::printf("Machine: %s, %s cores (nproc), Linux %s, Qt %s; %s; loaded = %s busy threads beside it.\n\n",
                 m("cpu").c_str(), m("nproc").c_str(), m("kernel").c_str(), m("qt").c_str(), m("date").c_str(),
                 m("load_threads").c_str());
-    for (const std::string name : {"idle/app", "idle/ui", "idle/service", "load/app", "load/ui", "load/service",
-                                    "growth"}) {
-        const auto it = file(name).find("fault");
+    const auto nameFault = [](const std::string& name, const char* key) {
+        const auto it = file(name).find(key);
         if (it != file(name).end())
             std::printf("**Planted fault `%s` in %s: this run tests the suite, it measures nothing.**\n\n",
                         it->second.c_str(), name.c_str());
+    };
+    for (const std::string when : {"idle/", "load/"}) {
+        for (const char* probe : {"app", "ui", "service", "rest_app", "rest_qt", "startup"})
+            nameFault(when + probe, "fault");
     }
+    nameFault("growth", "fault");
+    nameFault("callgrind", "fault");
+    nameFault("nobus", "nobus_fault");  // the no-bus runs prefix each key with the run's name
     std::printf("| Figure | When | ぽてまる | Baseline | Ratio | Goal | Holds |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
 

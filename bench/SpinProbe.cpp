@@ -10,7 +10,7 @@
 // from the wake-up and from the deadline to the end of that repaint; the CPU over 10 s.
 // bench.sh runs it on a private X server, where a frame-pacing probe (frame_pacing.py) watches
 // the same window from outside; --title names the window for it, and --settle-ms gives it time
-// to find the window before the first tick. BENCH_FAULT=skip|burst|drift plants a fault.
+// to find the window before the first tick. BENCH_FAULT=skip|burst|drift|late|busy plants a fault.
 #include "BaselineReels.h"
 #include "GridFigures.h"
 #include "ProbeSupport.h"
@@ -169,6 +169,12 @@ bool faultTick(int call)
     return call % 20 == 10;
 }
 
+// How late the planted late fault makes a tick: 2 to 8 ms, scattered but the same every run.
+std::int64_t plantedLatenessNs(int call)
+{
+    return 2'000'000 + (static_cast<std::int64_t>(call) * 7919 % 61) * 100'000;
+}
+
 // Waits, on the timer thread, until the GUI thread has painted more than `before` frames.
 void untilPainted(const ScreenProbe& screen, int before)
 {
@@ -198,7 +204,11 @@ int runApp(const Run& run)
     int calls = 0;
     // Wrapped round the window's own handler: the tick still goes through TimerActive.
     form.MMTimer1->setOnTimer([&](QObject* sender) {
-        const std::int64_t wake = bench::nowNs();
+        std::int64_t wake = bench::nowNs();
+        if (bench::faultIs("late") && recorder.count() > 0) {
+            bench::sleepUntilNs(wake + plantedLatenessNs(calls));
+            wake = bench::nowNs();
+        }
         if (recorder.count() == 0) {
             const std::int64_t deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                               PeriodicTimerService::tickDeadline().time_since_epoch())
@@ -212,6 +222,8 @@ int runApp(const Run& run)
         const int paintedBefore = screen.painted();
         handOver.tickWoke(wake);
         form.TimerActive(sender);
+        if (bench::faultIs("busy"))
+            bench::plantedBusyWork();
         bool more = recorder.record(wake);
         if (more && bench::faultIs("burst") && faultTick(calls)) {
             // Two catch-up ticks 8 ms apart, each once the one before is on screen: three

@@ -11,6 +11,7 @@
 // at TimerActive: each side pays its own way from the timer to the GUI thread. For wall time it is
 // called directly, since a timer's wait would be all the figure showed.
 #include "BaselineReels.h"
+#include "ProbeSupport.h"
 
 #include "Unit1.h"
 #include "controls/NewCtrls.h"
@@ -85,6 +86,8 @@ public:
     {
         const int before = m_repaints.count();
         m_form.TimerActive(m_form.MMTimer1);
+        if (bench::faultIs("busy"))
+            bench::plantedBusyWork();
         untilRepainted(m_repaints, before);
     }
 

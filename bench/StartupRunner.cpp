@@ -88,6 +88,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    bench::plantedFault();  // the programs it starts inherit BENCH_FAULT; the figures name it
     const int runs = static_cast<int>(bench::option(argc, argv, "--runs", 7));
     const int warmup = static_cast<int>(bench::option(argc, argv, "--warmup", 2));
     std::vector<Program> programs;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# A test of the benchmark suite itself: plants one fault (BENCH_FAULT) in short probe runs and
-# checks that every check meant to catch it says "no" in the table. The faults are far larger
-# than anything timing could hide (a tick that never arrives, three ticks in one period, a
-# period a millisecond long, 256 bytes lost every game), so the verdicts cannot flip.
-#   check-fault.sh skip|burst|drift|leak BENCH_BIN_DIR
+# A test of the benchmark suite itself: plants one fault (BENCH_FAULT, see bench/ProbeSupport.h)
+# in short probe runs and checks that every check meant to catch it says "no" in the table. The
+# faults are far larger than anything timing could hide (a tick that never arrives, three ticks in
+# one period, a period a millisecond long, ticks 2-8 ms late, 100 ms more start-up, 24 MiB more
+# memory, a bus started, 256 bytes lost every game), so the verdicts cannot flip.
+#   check-fault.sh skip|burst|drift|late|busy|restless|slowstart|bloat|bus|leak BENCH_BIN_DIR
 set -euo pipefail
 fault=$1
 bin=$2
@@ -16,26 +17,45 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_RUNTIME_DIR=$work
-mkdir -p "$work/r/idle"
+out=$work/r/idle
+mkdir -p "$out"
 short=(--ticks 60 --cpu-from 5 --cpu-ticks 20)
 
-# Spinning on a private X server, watched from outside as bench.sh does.
+# One private X server for the windows, as bench.sh has.
+start_x() {
+    [ -n "$xvfb_pid" ] && return
+    exec 5>"$work/display"
+    Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+}
+on_x() { # COMMAND...: runs it as a client of that server (start_x first)
+    DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb "$@"
+}
+
+# Spinning on the X server, watched from outside as bench.sh does.
 spin_on_x() { # WHICH (app|ui) FAULT
-    if [ -z "$xvfb_pid" ]; then
-        exec 5>"$work/display"
-        Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    fi
-    local out=$work/r/idle
-    DISPLAY=":$(cat "$work/display")" /usr/bin/python3 "$here/frame_pacing.py" watch --title "fault-$1" \
+    start_x
+    on_x /usr/bin/python3 "$here/frame_pacing.py" watch --title "fault-$1" \
         --out "$out/server_$1.raw" --timeout 60 2>/dev/null &
     local watcher=$!
-    DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb BENCH_FAULT=$2 \
-        "$bin/bench_spin" "$1" "${short[@]}" --title "fault-$1" --settle-ms 1000 >"$out/$1.txt"
+    on_x env BENCH_FAULT="$2" "$bin/bench_spin" "$1" "${short[@]}" --title "fault-$1" --settle-ms 1000 >"$out/$1.txt"
     wait "$watcher"
     /usr/bin/python3 "$here/frame_pacing.py" figures "$out/server_$1.raw" --frames 60 \
         --grid-start "$(sed -n 's/^grid_start_ns=//p' "$out/$1.txt")" >"$out/server_$1.txt"
+}
+
+# Instructions per tick under callgrind, as bench.sh counts them, into callgrind.txt.
+count_instructions() { # FAULT
+    local which
+    [ -n "$1" ] && echo "fault=$1"
+    for which in app ui; do
+        BENCH_FAULT=$([ "$which" = app ] && echo "$1") QT_QPA_PLATFORM=offscreen \
+            valgrind --tool=callgrind --toggle-collect='*runTicks*' --callgrind-out-file="$work/callgrind.$which" \
+            "$bin/bench_tick" --callgrind "$which" 20 >"$work/callgrind.$which.out" 2>/dev/null
+        echo "${which}_ir_per_tick=$(($(sed -n 's/^totals: //p' "$work/callgrind.$which") \
+            / $(sed -n 's/^ticks=//p' "$work/callgrind.$which.out")))"
+    done
 }
 
 case $fault in
@@ -49,6 +69,34 @@ drift)
     BENCH_FAULT=drift "$bin/bench_timer" service "${short[@]}" >"$work/r/idle/service.txt"
     "$bin/bench_timer" sleep "${short[@]}" >"$work/r/idle/sleep.txt"
     ;;
+late)
+    spin_on_x app late
+    spin_on_x ui ""
+    ;;
+busy)
+    spin_on_x app busy
+    spin_on_x ui ""
+    if ! command -v valgrind >/dev/null || [ ! -x "$bin/bench_tick" ]; then
+        echo "no valgrind or bench_tick: the instruction count is not checked" >&2
+    elif grep -q __asan_init "$bin/bench_tick"; then
+        echo "a sanitizer build does not run under valgrind: the instruction count is not checked" >&2
+    else
+        count_instructions busy >"$work/r/callgrind.txt"
+    fi
+    ;;
+restless)
+    start_x
+    on_x env BENCH_FAULT=restless "$bin/bench_app" --rest 2 >"$out/rest_app.txt"
+    on_x "$bin/bench_bl_qt" --rest 2 >"$out/rest_qt.txt"
+    ;;
+slowstart | bloat)
+    start_x
+    on_x env BENCH_FAULT="$fault" "$bin/bench_startup" --runs 3 --warmup 1 \
+        app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$out/startup.txt"
+    ;;
+bus)
+    BENCH_FAULT=bus NOBUS_RUNS=1 NOBUS_WARMUP=0 "$here/startup_no_bus.sh" "$bin" >"$work/r/nobus.txt"
+    ;;
 leak)
     # Under the sanitizers the leak checker would end the probe over the very leak it plants.
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" BENCH_FAULT=leak QT_QPA_PLATFORM=offscreen \
@@ -59,7 +107,7 @@ leak)
     fi
     ;;
 *)
-    echo "usage: check-fault.sh skip|burst|drift|leak BENCH_BIN_DIR" >&2
+    echo "usage: check-fault.sh skip|burst|drift|late|busy|restless|slowstart|bloat|bus|leak BENCH_BIN_DIR" >&2
     exit 2
     ;;
 esac
@@ -75,6 +123,16 @@ burst) rows=("Doubled frames at the server | idle" "Doubled frames where drawn |
              "Catch-up ticks (two in one period) | idle") ;;
 drift) rows=("Drift (slope × 1000 ticks) | idle@(BL-UI)" "Drift (slope × 1000 ticks) | idle@(BL-sleep)"
              "Bare service drift (slope × 1000 ticks) | idle") ;;
+late) rows=("Tick lateness behind the grid p50 | idle" "Tick lateness behind the grid p99 | idle"
+            "Frame interval deviation at the server p50 | idle" "Frame interval deviation at the server p99 | idle"
+            "Deadline to the server p50 | idle") ;;
+busy) rows=("CPU over 10 s spinning (Xvfb) | idle")
+      [ -s "$work/r/callgrind.txt" ] && rows+=("Instructions per spin tick (callgrind)") ;;
+restless) rows=("CPU over 10 s at rest | idle" "Timer-thread wake-ups over 10 s at rest | idle") ;;
+slowstart) rows=("Start-up to first frame (Xvfb, warm) | idle") ;;
+bloat) rows=("Peak RSS at first frame | idle") ;;
+bus) rows=("Start-up with no session bus (Xvfb, HOME missing) | idle"
+           "Processes left by a start-up with no session bus | idle") ;;
 leak) rows=("Heap growth per game") ;;
 esac
 status=0

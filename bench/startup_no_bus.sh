@@ -5,6 +5,8 @@
 # would show up here), also with a usable HOME; last, the program's start-up with a session bus
 # there, the normal time to compare with. Prints key=value lines like the other probes.
 # Usage: startup_no_bus.sh [BENCH_BIN_DIR]   (default: build/bench)
+# NOBUS_RUNS and NOBUS_WARMUP (7 and 2) set the timed and untimed runs without a bus; a planted
+# fault (BENCH_FAULT) reaches the programs.
 set -euo pipefail
 bin=${1:-$(dirname "$0")/../build/bench}
 for probe in bench_startup bench_app bench_bl_qt; do
@@ -20,7 +22,7 @@ run_without_bus() { # PREFIX HOME RUNS WARMUP LABEL=PROGRAM...
     local prefix=$1 home=$2 runs=$3 warmup=$4
     shift 4
     env -i PATH=/usr/bin:/bin DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb \
-        HOME="$home" XDG_RUNTIME_DIR="$work/runtime" STARTUP_NO_BUS_MARK="$mark-$prefix" \
+        HOME="$home" XDG_RUNTIME_DIR="$work/runtime" STARTUP_NO_BUS_MARK="$mark-$prefix" ${BENCH_FAULT:+BENCH_FAULT=$BENCH_FAULT} \
         timeout 300 "$bin/bench_startup" --runs "$runs" --warmup "$warmup" "$@" | sed "s/^/${prefix}_/"
     sleep 0.5  # a bus launcher detaches; give it the moment it takes
     local left=() environ pid
@@ -38,9 +40,12 @@ run_without_bus() { # PREFIX HOME RUNS WARMUP LABEL=PROGRAM...
     done
 }
 
-# HOME missing: the figures. Then a usable HOME, where a bus started for a program stays running
-# for the display after the program has gone: only what is left behind counts there.
-run_without_bus nobus /nonexistent 7 2 app="$bin/bench_app" blqt="$bin/bench_bl_qt"
+# HOME missing: the figures. BL-Qt runs apart, once: the bus it tries to start for itself takes
+# seconds and would share the two cores with the program's timed runs. Then a usable HOME, where a
+# bus started for a program stays running for the display after the program has gone: only what
+# is left behind counts there.
+run_without_bus nobus /nonexistent "${NOBUS_RUNS:-7}" "${NOBUS_WARMUP:-2}" app="$bin/bench_app"
+run_without_bus nobus_qt /nonexistent 1 0 blqt="$bin/bench_bl_qt" | grep -v processes_left
 mkdir "$work/home"
 run_without_bus nobus_home_app "$work/home" 1 0 app="$bin/bench_app" | grep processes_left
 run_without_bus nobus_home_blqt "$work/home" 1 0 blqt="$bin/bench_bl_qt" | grep processes_left

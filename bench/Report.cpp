@@ -205,13 +205,10 @@ int main(int argc, char** argv)
         const std::string sui = when + "/server_ui";
         const bool idle = when == "idle";
         // What the player sees: frames as the X server received them, read from another process.
-        // Under load the interval's deviation is the X server's own wait for a core, the same
-        // for both windows (the server's timestamps show it too), however early a frame is sent:
-        // the ratio goes to 1 by construction, so it has a goal idle only.
         row("Frame interval deviation at the server p50", when, value(sapp, "server_dev_p50_us"),
-            value(sui, "server_dev_p50_us"), "BL-UI", "µs", idle ? Goal::AtMost : Goal::None, 0.5);
+            value(sui, "server_dev_p50_us"), "BL-UI", "µs", Goal::AtMost, 0.5);
         row("Frame interval deviation at the server p99", when, value(sapp, "server_dev_p99_us"),
-            value(sui, "server_dev_p99_us"), "BL-UI", "µs", idle ? Goal::AtMost : Goal::None, 0.8);
+            value(sui, "server_dev_p99_us"), "BL-UI", "µs", Goal::AtMost, 0.8);
         row("Frames at the server", when, value(sapp, "server_frames"), value(sui, "server_frames"), "BL-UI", "",
             Goal::None, 0);
         row("Missed frames at the server", when, value(sapp, "server_missed"), value(sui, "server_missed"), "BL-UI",

@@ -87,7 +87,8 @@ orca = start(["orca", "--debug-file=" + log_path], stdout=open(os.path.join(work
 check(wait_said(r"^Screen reader on", seconds=30) is not None, "Orca started")
 
 # The game in Japanese, whose texts the checks read; Orca in the language it has, whose words they match.
-game = start([program], env=dict(os.environ, LANGUAGE="ja"), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+game_log = os.path.join(work, "game.log")
+game = start([program], env=dict(os.environ, LANGUAGE="ja"), stdout=subprocess.DEVNULL, stderr=open(game_log, "w"))
 window = subprocess.run(["xdotool", "search", "--sync", "--name", "ぽてまるｽﾛｯﾄ"], capture_output=True,
                         text=True).stdout.split()[0]
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
@@ -122,7 +123,9 @@ try:
     game.wait(10)
 except subprocess.TimeoutExpired:
     pass
-check(game.poll() == 0, "Ctrl+Q ends the program with status 0")
+check(game.poll() == 0, "Ctrl+Q ends the program with status 0 (status %s)" % game.poll())
+if game.poll() not in (0, None):
+    print(open(game_log).read()[-3000:])
 stop_all()
 if failures:
     print(open(os.path.join(work, "orca.log")).read()[-2000:])

@@ -46,11 +46,13 @@ spin_on_x() { # WHICH (app|ui) FAULT
 }
 
 # Instructions per tick under callgrind, as bench.sh counts them, into callgrind.txt.
-count_instructions() { # FAULT
-    local which
-    [ -n "$1" ] && echo "fault=$1"
+count_instructions() { # FAULT, planted in the program's ticks only
+    local which planted
+    echo "fault=$1"
     for which in app ui; do
-        BENCH_FAULT=$([ "$which" = app ] && echo "$1") QT_QPA_PLATFORM=offscreen \
+        planted=""
+        [ "$which" = app ] && planted=$1
+        BENCH_FAULT=$planted QT_QPA_PLATFORM=offscreen \
             valgrind --tool=callgrind --toggle-collect='*runTicks*' --callgrind-out-file="$work/callgrind.$which" \
             "$bin/bench_tick" --callgrind "$which" 20 >"$work/callgrind.$which.out" 2>/dev/null
         echo "${which}_ir_per_tick=$(($(sed -n 's/^totals: //p' "$work/callgrind.$which") \

@@ -125,18 +125,22 @@ except subprocess.TimeoutExpired:
     pass
 status = game.poll()
 output = open(game_log).read()
-# Under the sanitizers the game rarely (once in about 175 runs here) ends with LeakSanitizer
-# reporting one 88-byte block at exit, while Orca is still talking to it. Until its origin is
-# known, that report alone is kept (printed, and beside the screenshots) rather than failing the
-# speech checks; any other error or status still fails.
-leak_only = (status == 1 and "ERROR: LeakSanitizer" in output and "ERROR: AddressSanitizer" not in output
-             and "runtime error" not in output)
-if leak_only:
+# Qt 6.4's screen-reader bridge holds a copy of each key event while a screen reader that
+# listens to keys (Orca does) decides whether to take it, and its destructor frees none it still
+# holds. When the game quits on Ctrl+Q before Orca has answered for the last key, LeakSanitizer
+# reports that one copy: a QKeyEvent (88 bytes) from QtGui, once in about 175 runs here. That
+# report alone is kept (printed, and beside the screenshots) rather than failed on; any other
+# leak, error or status still fails.
+reports = re.findall(r"^(Direct|Indirect) leak of .*$", output, re.M)
+qt_key_event_leak = (status == 1 and "ERROR: AddressSanitizer" not in output and "runtime error" not in output
+             and len(reports) == 1 and "Direct leak of 88 byte(s) in 1 object(s)" in output
+             and re.search(r"#1 0x[0-9a-f]+ +\(/\S*libQt6Gui\.so\.6\+0x[0-9a-f]+\)", output) is not None)
+if qt_key_event_leak:
     with open(os.path.join(out_dir, "orca-game-leak.txt"), "w") as f:
         f.write(output)
     print("note: LeakSanitizer at the game's exit, kept in orca-game-leak.txt:\n" + output[-6000:])
-check(status == 0 or leak_only, "Ctrl+Q ends the program with status 0 (status %s)" % status)
-if status not in (0, None) and not leak_only:
+check(status == 0 or qt_key_event_leak, "Ctrl+Q ends the program with status 0 (status %s)" % status)
+if status not in (0, None) and not qt_key_event_leak:
     print(output[-3000:])
 stop_all()
 if failures:

@@ -128,7 +128,7 @@ output = open(game_log).read()
 # Qt 6.4's screen-reader bridge holds a copy of each key event while a screen reader that
 # listens to keys (Orca does) decides whether to take it, and its destructor frees none it still
 # holds. When the game quits on Ctrl+Q before Orca has answered for the last key, LeakSanitizer
-# reports that one copy: a QKeyEvent (88 bytes) from QtGui, once in about 175 runs here. That
+# reports that one copy: a QKeyEvent (88 bytes) from QtGui, twice in about 280 runs here. That
 # report alone is kept (printed, and beside the screenshots) rather than failed on; any other
 # leak, error or status still fails.
 reports = re.findall(r"^(Direct|Indirect) leak of .*$", output, re.M)

@@ -9,33 +9,18 @@ set -euo pipefail
 fault=$1
 bin=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../scripts/private_xvfb.sh"  # $work and a private X server for the windows, as bench.sh has
 export XDG_RUNTIME_DIR=$work
 out=$work/r/idle
 mkdir -p "$out"
 short=(--ticks 60 --cpu-from 5 --cpu-ticks 20)
 
-# One private X server for the windows, as bench.sh has.
-start_x() {
-    [ -n "$xvfb_pid" ] && return
-    exec 5>"$work/display"
-    Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-}
-on_x() { # COMMAND...: runs it as a client of that server (start_x first)
-    DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb "$@"
+on_x() { # COMMAND...: runs it as a client of that server
+    QT_QPA_PLATFORM=xcb "$@"
 }
 
 # Spinning on the X server, watched from outside as bench.sh does.
 spin_on_x() { # WHICH (app|ui) FAULT
-    start_x
     on_x /usr/bin/python3 "$here/frame_pacing.py" watch --title "fault-$1" \
         --out "$out/server_$1.raw" --timeout 60 2>/dev/null &
     local watcher=$!
@@ -87,12 +72,10 @@ busy)
     fi
     ;;
 restless)
-    start_x
     on_x env BENCH_FAULT=restless "$bin/bench_app" --rest 2 >"$out/rest_app.txt"
     on_x "$bin/bench_bl_qt" --rest 2 >"$out/rest_qt.txt"
     ;;
 slowstart | bloat)
-    start_x
     on_x env BENCH_FAULT="$fault" "$bin/bench_startup" --runs 3 --warmup 1 \
         app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$out/startup.txt"
     ;;

@@ -141,7 +141,15 @@ echo "won on symbol $a"
 # "終了" is the first item of the menu bar, just above the client area.
 click_at 18 -11
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$game_pid" 2>/dev/null && fail "終了 did not end the program"
+if kill -0 "$game_pid" 2>/dev/null; then
+    # Still a failure; the picture and a second, slower click say what kind.
+    screenshot "$out/wayland-quit-failed.png"
+    # shellcheck disable=SC2046
+    DISPLAY=$x_display xdotool $(at 18 -11) sleep 0.3 click 1
+    sleep 2
+    kill -0 "$game_pid" 2>/dev/null && again="did not either" || again="did"
+    fail "終了 did not end the program; a second click after a hover $again (screen: wayland-quit-failed.png)"
+fi
 wait "$game_pid" && status=0 || status=$?
 game_pid=""
 [ "$status" = 0 ] || fail "exit status $status"

@@ -12,6 +12,7 @@ Usage: orca_hears_a_game.py PROGRAM OUTPUT_DIR
 
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -128,13 +129,14 @@ output = open(game_log).read()
 # Qt 6.4's screen-reader bridge holds a copy of each key event while a screen reader that
 # listens to keys (Orca does) decides whether to take it, and its destructor frees none it still
 # holds. When the game quits on Ctrl+Q before Orca has answered for the last key, LeakSanitizer
-# reports that one copy: a QKeyEvent (88 bytes) from QtGui, twice in about 280 runs here. That
-# report alone is kept (printed, and beside the screenshots) rather than failed on; any other
+# reports that one copy: a QKeyEvent (88 bytes) from QtGui, in two of four whole sanitizer runs
+# here. The process then ends with the sanitizer's status (1, or SIGABRT with abort_on_error).
+# That report alone is kept (printed, and beside the screenshots) rather than failed on; any other
 # leak, error or status still fails.
 reports = re.findall(r"^(Direct|Indirect) leak of .*$", output, re.M)
-qt_key_event_leak = (status == 1 and "ERROR: AddressSanitizer" not in output and "runtime error" not in output
-             and len(reports) == 1 and "Direct leak of 88 byte(s) in 1 object(s)" in output
-             and re.search(r"#1 0x[0-9a-f]+ +\(/\S*libQt6Gui\.so\.6\+0x[0-9a-f]+\)", output) is not None)
+qt_key_event_leak = (status in (1, -signal.SIGABRT) and "ERROR: AddressSanitizer" not in output
+                     and "runtime error" not in output and len(reports) == 1 and "Direct leak of 88 byte(s) in 1 object(s)" in output
+                     and re.search(r"#1 0x[0-9a-f]+ +\(/\S*libQt6Gui\.so\.6\+0x[0-9a-f]+\)", output) is not None)
 if qt_key_event_leak:
     with open(os.path.join(out_dir, "orca-game-leak.txt"), "w") as f:
         f.write(output)

@@ -53,7 +53,7 @@ void resultExact(const std::string& key, std::int64_t value);
 //   skip      a tick that never arrives
 //   burst     catch-up ticks, three in one period
 //   drift     a timer whose period is a millisecond long
-//   late      every tick wakes 2-8 ms after its deadline
+//   late      every tick wakes 10-20 ms after its deadline
 //   busy      a fixed amount of extra work in every tick
 //   restless  a timer left running at rest, the window repainting on it
 //   slowstart 100 ms of work before the window is made

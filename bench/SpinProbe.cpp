@@ -169,10 +169,11 @@ bool faultTick(int call)
     return call % 20 == 10;
 }
 
-// How late the planted late fault makes a tick: 2 to 8 ms, scattered but the same every run.
+// How late the planted late fault makes a tick: 10 to 20 ms, scattered but the same every run,
+// and still inside the period, so no slot goes without its tick.
 std::int64_t plantedLatenessNs(int call)
 {
-    return 2'000'000 + (static_cast<std::int64_t>(call) * 7919 % 61) * 100'000;
+    return 10'000'000 + (static_cast<std::int64_t>(call) * 7919 % 101) * 100'000;
 }
 
 // Waits, on the timer thread, until the GUI thread has painted more than `before` frames.

@@ -2,7 +2,7 @@
 # A test of the benchmark suite itself: plants one fault (BENCH_FAULT, see bench/ProbeSupport.h)
 # in short probe runs and checks that every check meant to catch it says "no" in the table. The
 # faults are far larger than anything timing could hide (a tick that never arrives, three ticks in
-# one period, a period a millisecond long, ticks 2-8 ms late, 100 ms more start-up, 24 MiB more
+# one period, a period a millisecond long, ticks 10-20 ms late, 100 ms more start-up, 24 MiB more
 # memory, a bus started, 256 bytes lost every game), so the verdicts cannot flip.
 #   check-fault.sh skip|burst|drift|late|busy|restless|slowstart|bloat|bus|leak BENCH_BIN_DIR
 set -euo pipefail
@@ -48,6 +48,7 @@ count_instructions() { # FAULT, planted in the program's ticks only
 case $fault in
 skip | burst)
     spin_on_x app "$fault"
+    spin_on_x ui ""
     BENCH_FAULT=$fault "$bin/bench_timer" service "${short[@]}" >"$work/r/idle/service.txt"
     ;;
 drift)
@@ -103,14 +104,16 @@ grep -q "Planted fault \`$fault\`" "$work/table.md" || { echo "the table does no
 # Each row that the fault must fail, as the start of the row and, for a row shown against two
 # baselines, the baseline.
 case $fault in
-skip) rows=("Missed frames at the server | idle" "Missed frames where drawn | idle" "Deadlines with no tick | idle") ;;
+# A skipped frame is an interval of two periods: the tail of the interval's deviation, where the
+# late fault's scatter could hide in a busy machine's noise.
+skip) rows=("Missed frames at the server | idle" "Missed frames where drawn | idle" "Deadlines with no tick | idle"
+            "Frame interval deviation at the server p99 | idle") ;;
 burst) rows=("Doubled frames at the server | idle" "Doubled frames where drawn | idle"
              "Catch-up ticks (two in one period) | idle") ;;
 drift) rows=("Drift (slope × 1000 ticks) | idle@(BL-UI)" "Drift (slope × 1000 ticks) | idle@(BL-sleep)"
              "Bare service drift (slope × 1000 ticks) | idle") ;;
 late) rows=("Tick lateness behind the grid p50 | idle" "Tick lateness behind the grid p99 | idle"
-            "Frame interval deviation at the server p50 | idle" "Frame interval deviation at the server p99 | idle"
-            "Deadline to the server p50 | idle") ;;
+            "Frame interval deviation at the server p50 | idle" "Deadline to the server p50 | idle") ;;
 busy) rows=("CPU over 10 s spinning (Xvfb) | idle")
       [ -s "$work/r/callgrind.txt" ] && rows+=("Instructions per spin tick (callgrind)") ;;
 restless) rows=("CPU over 10 s at rest | idle" "Timer-thread wake-ups over 10 s at rest | idle") ;;

@@ -13,11 +13,12 @@ export XDG_RUNTIME_DIR="$work"
 
 # The program's window whose _NET_WM_NAME is the given text, or nothing after a few seconds.
 # (The UTF-8 name: the older WM_NAME follows the program's C library locale, which a test machine
-# may not have installed for the language asked for.)
+# may not have installed for the language asked for. xprop prints a name as UTF-8 only in a UTF-8
+# locale, and C.UTF-8 is the one every Debian has.)
 find_window() {
     for _ in $(seq 200); do
         for id in $(xdotool search --pid "$game_pid" 2>/dev/null || true); do
-            name=$(xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null || true)
+            name=$(LC_ALL=C.UTF-8 xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null || true)
             [ "$name" = "_NET_WM_NAME = \"$1\"" ] && { echo "$id"; return; }
         done
         sleep 0.05
@@ -30,7 +31,7 @@ check() {
     env $environment "$program" >"$work/game.log" 2>&1 &
     game_pid=$!
     window=$(find_window "$caption")
-    [ -n "$window" ] || { echo "FAIL: with $environment no window named '$caption'"; for id in $(xdotool search --pid "$game_pid"); do xprop -id "$id" _NET_WM_NAME; done; cat "$work/game.log"; exit 1; }
+    [ -n "$window" ] || { echo "FAIL: with $environment no window named '$caption'"; for id in $(xdotool search --pid "$game_pid"); do LC_ALL=C.UTF-8 xprop -id "$id" _NET_WM_NAME; done; cat "$work/game.log"; exit 1; }
     if [ -n "$about" ]; then
         sleep 0.3
         import -window "$window" "$out/main-${picture#about-}.png"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: first in the normal build,
 # then again with AddressSanitizer and UndefinedBehaviorSanitizer, every finding fatal.
-#   ./scripts/test.sh          both runs
-#   ./scripts/test.sh --quick  the normal build only
+#   ./scripts/test.sh          both runs, every test: before pushing
+#   ./scripts/test.sh --quick  the unit and widget tests of the normal build: before each commit
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,15 +11,18 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 
-run() {
-    local preset=$1
-    echo "== $preset build and tests"
-    cmake --preset "$preset"
-    cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs"
+build() {
+    cmake --preset "$1"
+    cmake --build --preset "$1" -j "$jobs"
 }
 
-run default
-if [ "${1:-}" != "--quick" ]; then
-    run asan
+if [ "${1:-}" = "--quick" ]; then
+    build default
+    ctest --preset quick
+    exit
 fi
+for preset in default asan; do
+    echo "== $preset build and tests"
+    build "$preset"
+    ctest --preset "$preset" -j "$jobs"
+done

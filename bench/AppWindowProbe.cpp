@@ -1,16 +1,15 @@
 // bench_app: the program's own start-up and rest, for comparison with BL-Qt (bench_bl_qt).
 //   bench_app --first-frame LAUNCH_NS   start as the program does, time the first frame, exit
 //   bench_app --rest SECONDS            start, play one losing game, then rest and measure
-// The start-up is the one of PoteSlot.cpp's main, step for step. BENCH_FAULT=slowstart|bloat|bus
-// plants a start-up fault, BENCH_FAULT=restless one at rest (see ProbeSupport.h).
+// The start-up is the program's own, startApplication() as main calls it, with the probe's
+// options kept from it. BENCH_FAULT=slowstart|bloat|bus plants a start-up fault,
+// BENCH_FAULT=restless one at rest (see ProbeSupport.h).
 #include "FirstFrameProbe.h"
 #include "ProbeSupport.h"
 
 #include "Unit1.h"
 #include "controls/NewCtrls.h"
-#include "platform/Fonts.h"
-#include "platform/PeriodicTimerService.h"
-#include "platform/StartUpGuards.h"
+#include "startup/StartApplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,18 +79,21 @@ int main(int argc, char** argv)
     if (restSeconds > 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    if (!bench::faultIs("bus"))
-        guardStartUp();
-    plantStartUpFault();
+    // The program starts with no options of its own; the probe's are for the probe.
+    static int programArgc = 1;
+    static char* programArgv[] = {argv[0], nullptr};
     std::unique_ptr<FirstFrameProbe> firstFrame;
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    QApplication app(argc, argv);
-    if (launchNs > 0)
-        firstFrame = std::make_unique<FirstFrameProbe>(launchNs);
-    QApplication::setApplicationName(QString::fromUtf8("ぽてまるスロット"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("poteslot"));
-    mapInterfaceFace();
-    TForm1 form;
+    StartUpHooks hooks;
+    hooks.guards = !bench::faultIs("bus");
+    hooks.beforeDisplay = plantStartUpFault;
+    hooks.afterDisplay = [&] {
+        if (launchNs > 0)
+            firstFrame = std::make_unique<FirstFrameProbe>(launchNs);
+    };
+    StartedApplication program = startApplication(programArgc, programArgv, hooks);
+    if (program.exitCode)
+        return *program.exitCode;
+    TForm1& form = *program.mainWindow;
     form.show();
     bench::result("probe", "app");
     if (launchNs > 0)

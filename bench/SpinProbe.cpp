@@ -19,7 +19,7 @@
 #include "Unit1.h"
 #include "controls/NewCtrls.h"
 #include "platform/Fonts.h"
-#include "platform/PeriodicTimerService.h"
+#include "base/PeriodicTimerService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

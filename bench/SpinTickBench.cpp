@@ -139,7 +139,7 @@ private:
 // The rules alone, drawing nowhere: what the game itself costs per tick.
 class NoWindow : public SlotOperations
 {
-    void DrawReel(int, int) override {}
+    void DrawReel(int, int, bool) override {}
     void DrawMascot(MascotSheet, int) override {}
     void SetStopColour(int, TColor) override {}
     void setTimer(SlotTimer, bool) override {}

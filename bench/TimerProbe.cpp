@@ -9,7 +9,7 @@
 #include "ProbeSupport.h"
 #include "TickRecorder.h"
 
-#include "platform/PeriodicTimerService.h"
+#include "base/PeriodicTimerService.h"
 
 #include <atomic>
 #include <cstdio>

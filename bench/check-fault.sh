@@ -9,7 +9,7 @@ set -euo pipefail
 fault=$1
 bin=$2
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../scripts/private_xvfb.sh"  # $work and a private X server for the windows, as bench.sh has
+. "$here/../tests/support/private_xvfb.sh"  # $work and a private X server for the windows, as bench.sh has
 export XDG_RUNTIME_DIR=$work
 out=$work/r/idle
 mkdir -p "$out"

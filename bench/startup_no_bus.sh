@@ -13,7 +13,7 @@ for probe in bench_startup bench_app bench_bl_qt; do
     [ -x "$bin/$probe" ] || { echo "missing $bin/$probe: build the default preset first" >&2; exit 2; }
 done
 mark="startup-no-bus-$$-$RANDOM"
-. "$(dirname "$0")/../scripts/private_xvfb.sh"
+. "$(dirname "$0")/../tests/support/private_xvfb.sh"
 mkdir -m 700 "$work/runtime"
 
 # Nothing but what a program needs to find its display: no bus address, no bus socket in the

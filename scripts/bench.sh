@@ -34,17 +34,17 @@ results=$build/results
 rm -rf "$results"
 mkdir -p "$results/idle" "$results/load"
 
-work=$(mktemp -d)
 pids=()
 watch_pids=()
-cleanup() {
+stop_more() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${watch_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "${load_pid:-}" ] && kill "$load_pid" 2>/dev/null || true
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
+# A private X server for every window, and the scratch folder $work.
+. tests/support/private_xvfb.sh
+display=$DISPLAY
+export QT_QPA_PLATFORM=xcb
 
 export XDG_RUNTIME_DIR="$work"
 unset BENCH_FAULT  # planted faults are for the suite's own tests (bench/check-fault.sh)
@@ -61,13 +61,6 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
     echo "load_threads=$load_threads"
 } >"$results/machine.txt"
 
-# A private X server for every window.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=":$(cat "$work/display")"
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
 
 # Runs a probe in the background, its figures into a file; waits are bounded by timeout.
 probe() { # OUTPUT PROGRAM ARGS...

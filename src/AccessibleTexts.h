@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/SlotOperations.h"
+#include "game/SlotGame.h"
 
 #include <QString>
 
@@ -25,7 +25,6 @@ QString spinning();
 // The mascot's face for a frame 0..2 of a sheet.
 QString faceName(MascotSheet sheet, int frame);
 
-enum class Outcome { Loss, Win, NearMiss };
 // One sentence for a finished game: how it ended, what the three reels show from left to
 // right, and that the mascot is fired up when it is.
 QString outcome(Outcome result, bool firedUp, const std::array<QString, 3>& shown);

@@ -1,13 +1,9 @@
 #include "Keys.h"
 
-#include "Unit1.h"
-#include "controls/RndRectBtn.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
 #include <QShortcutEvent>
-#include <QToolButton>
 
 namespace {
 
@@ -37,18 +33,19 @@ QKeySequence stop(int reel) { return QKeySequence(Qt::Key_0 + reel); }
 QKeySequence quit() { return QKeySequence(Qt::CTRL | Qt::Key_Q); }
 QKeySequence about() { return QKeySequence(Qt::Key_F1); }
 
-void install(TForm1& form)
+void install(QWidget& window, QAbstractButton& goButton, const std::array<QAbstractButton*, 3>& stops,
+             QAction& quitItem, QAction& aboutItem)
 {
-    auto* clicker = new ClickAtOnce(&form);
-    const auto bind = [clicker](QAbstractButton* button, const QKeySequence& key) {
-        button->setShortcut(key);
-        button->installEventFilter(clicker);
+    auto* clicker = new ClickAtOnce(&window);
+    const auto bind = [clicker](QAbstractButton& button, const QKeySequence& key) {
+        button.setShortcut(key);
+        button.installEventFilter(clicker);
     };
-    bind(form.GoButton, go());
+    bind(goButton, go());
     for (int i = 1; i <= 3; ++i)
-        bind(form.stopButton(i), stop(i));
-    form.Exit1->setShortcut(quit());
-    form.About1->setShortcut(about());
+        bind(*stops[static_cast<std::size_t>(i - 1)], stop(i));
+    quitItem.setShortcut(quit());
+    aboutItem.setShortcut(about());
 }
 
 } // namespace Keys

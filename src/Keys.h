@@ -2,7 +2,11 @@
 
 #include <QKeySequence>
 
-class TForm1;
+#include <array>
+
+class QAbstractButton;
+class QAction;
+class QWidget;
 
 // The keyboard's way through a game: a key for "Go", one for each stop button, and the usual
 // keys for quitting and for the About box. Each key is the shortcut of its button or menu
@@ -16,6 +20,8 @@ QKeySequence stop(int reel);
 QKeySequence quit();
 QKeySequence about();
 
-void install(TForm1& form);
+// Gives each control of the main window its key; the keys act while window is active.
+void install(QWidget& window, QAbstractButton& go, const std::array<QAbstractButton*, 3>& stops, QAction& quit,
+             QAction& about);
 
 } // namespace Keys

@@ -1,11 +1,11 @@
 #include "Unit1.h"
 
-#include "AccessibleBox.h"
-#include "AccessibleNotice.h"
+#include "controls/AccessibleBox.h"
+#include "controls/AccessibleNotice.h"
 #include "AccessibleTexts.h"
 #include "Keys.h"
 #include "Unit2.h"
-#include "ZoomKeys.h"
+#include "zoom/ZoomKeys.h"
 #include "art/Pictures.h"
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
@@ -14,7 +14,7 @@
 #include "platform/ColorToRGB.h"
 #include "platform/Component.h"
 #include "platform/Fonts.h"
-#include "platform/PeriodicTimerService.h"
+#include "base/PeriodicTimerService.h"
 #include "platform/QuitSignals.h"
 
 #include <QApplication>
@@ -37,9 +37,8 @@ namespace {
 constexpr std::array<QRect, 3> kReelWindows = {QRect(10, 10, 32, 32), QRect(46, 10, 32, 32), QRect(82, 10, 32, 32)};
 constexpr std::array<QRect, 3> kReelFrames = {QRect(9, 9, 34, 34), QRect(45, 9, 34, 34), QRect(81, 9, 34, 34)};
 constexpr QRect kMascotBox(124, 10, 31, 31);
-constexpr int kCell = 32;         // a reel symbol, and a frame of a mascot sheet
-constexpr int kFrameShown = 31;   // the last row and column of a frame are never shown
-constexpr int kStripLoop = 128;   // offsets 0 and 128 of the strip show the same cell
+constexpr int kCell = kStripCell;  // a reel symbol, and a frame of a mascot sheet
+constexpr int kFrameShown = 31;    // the last row and column of a frame are never shown
 
 constexpr QRect kGoButton(123, 46, 36, 31);
 constexpr std::array<QRect, 3> kStopButtons = {QRect(9, 47, 33, 29), QRect(45, 47, 33, 29), QRect(81, 47, 33, 29)};
@@ -76,6 +75,8 @@ private:
 // and frame in one number.
 constexpr int kSpinning = -1;
 constexpr int kFramesPerSheet = 3;
+
+constexpr int faceState(MascotSheet sheet, int frame) { return static_cast<int>(sheet) * kFramesPerSheet + frame; }
 
 QString reelText(int state)
 {
@@ -176,7 +177,7 @@ void TForm1::buildComponents()
     MMTimer1->setOnTimer([this](QObject* sender) { TimerActive(sender); });
 
     buildAccessibility();
-    Keys::install(*this);
+    Keys::install(*this, *GoButton, {BT1, BT2, BT3}, *Exit1, *About1);
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
     new CloseRequests(this);  // a close request quits also while the About box is open
@@ -199,36 +200,24 @@ void TForm1::buildAccessibility()
         button->setAccessibleDescription(AccessibleTexts::stopDescription(i));
 
         auto* box = new TAccessibleBox(AccessibleTexts::reelName(i), AccessibleTexts::reelDescription(i),
-                                       [this, i] { return reelState(i); }, reelText, m_client);
+                                       stripCellAt(m_game.state().reel(i).ReelPos), reelText, m_client);
         box->setGeometry(kReelWindows[static_cast<std::size_t>(i - 1)]);
         m_reelBoxes[static_cast<std::size_t>(i - 1)] = box;
     }
     m_mascotBox = new TAccessibleBox(AccessibleTexts::mascotName(), AccessibleTexts::mascotDescription(),
-                                     [this] { return mascotState(); }, faceText, m_client);
+                                     faceState(MascotSheet::Image3, 0), faceText, m_client);
     m_mascotBox->setGeometry(kMascotBox);
     m_notice = new TAccessibleNotice(m_client);
     m_notice->setGeometry(kMascotBox);
     m_notice->lower();  // under the mascot box: a point on the mascot finds the mascot
 }
 
-int TForm1::reelState(int reel) const
+void TForm1::announceOutcome(const Judgement& judgement)
 {
-    const auto& s = m_game.state();
-    const int pos = s.reel(reel).ReelPos;
-    const bool atRest = (!m_spinOn || s.settled(reel) == 1) && pos > 0 && pos <= kStripLoop && pos % kCell == 0;
-    return atRest ? (pos % kStripLoop) / kCell : kSpinning;
-}
-
-QString TForm1::reelValue(int reel) const { return reelText(reelState(reel)); }
-
-int TForm1::mascotState() const { return static_cast<int>(m_faceSheet) * kFramesPerSheet + m_faceFrame; }
-
-void TForm1::announceOutcome()
-{
-    using AccessibleTexts::Outcome;
-    const Outcome result = Timer1->isActive() ? Outcome::Win : Timer2->isActive() ? Outcome::NearMiss : Outcome::Loss;
-    const bool firedUp = m_faceSheet == MascotSheet::Image2 && m_faceFrame == 2;
-    m_notice->announce(AccessibleTexts::outcome(result, firedUp, {reelValue(1), reelValue(2), reelValue(3)}));
+    std::array<QString, 3> shown;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i] = AccessibleTexts::symbolName(judgement.line[i]);
+    m_notice->announce(AccessibleTexts::outcome(judgement.outcome, judgement.firedUp, shown));
 }
 
 void TForm1::FormCreate()
@@ -243,7 +232,7 @@ void TForm1::FormCreate()
         painter.fillRect(frame, Qt::black);
     painter.end();
     for (int i = 1; i <= 3; ++i)
-        DrawReel(i, m_game.state().reel(i).ReelPos);
+        DrawReel(i, m_game.state().reel(i).ReelPos, true);
     DrawMascot(MascotSheet::Image3, 0);
 
     m_created = true;
@@ -282,12 +271,13 @@ void TForm1::processSpinTick(std::uint32_t arming)
     // judge a game twice: drop it.
     if (!m_created || !m_spinOn || arming != m_spinArming.load())
         return;
-    guarded([this] { m_game.spinTick(); });
+    std::optional<Judgement> judged;
+    guarded([this, &judged] { judged = m_game.spinTick(); });
     // Show the tick now rather than on the event loop's next pass: the frame reaches the screen
     // sooner after its deadline, and the tick costs one pass of the loop instead of two.
     QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
-    if (!m_spinOn)
-        announceOutcome();  // this tick settled the last reel and judged the game
+    if (judged)
+        announceOutcome(*judged);  // this tick settled the last reel and judged the game
 }
 
 void TForm1::Exit1Click()
@@ -342,9 +332,6 @@ void TForm1::switchSpinTimer(bool on)
     if (!on) {
         m_spinOn = false;
         MMTimer1->setEnabled(false);
-        for (TAccessibleBox* box : m_reelBoxes)
-            if (box)
-                box->valueMayHaveChanged();
         return;
     }
     if (m_spinOn && MMTimer1->isArmed())
@@ -356,6 +343,10 @@ void TForm1::switchSpinTimer(bool on)
     if (MMTimer1->Enabled() && !MMTimer1->isArmed())
         MMTimer1->setEnabled(false);
     MMTimer1->setEnabled(true);
+    // The spin timer goes on at "Go" only, which sets all three reels going: each says so at
+    // once, before the first tick draws it.
+    for (TAccessibleBox* box : m_reelBoxes)
+        box->setState(kSpinning);
 }
 
 void TForm1::setTimer(SlotTimer timer, bool on)
@@ -403,7 +394,7 @@ void TForm1::copyToSurface(const QImage& source, const QRect& from, QPoint to)
     m_client->update(target);
 }
 
-void TForm1::DrawReel(int reel, int y)
+void TForm1::DrawReel(int reel, int y, bool resting)
 {
     if (reel < 1 || reel > 3)
         return;
@@ -412,7 +403,7 @@ void TForm1::DrawReel(int reel, int y)
     const int top = ((y % kStripLoop) + kStripLoop) % kStripLoop;
     copyToSurface(m_strip, QRect(0, top, kCell, kCell), kReelWindows[static_cast<std::size_t>(reel - 1)].topLeft());
     if (TAccessibleBox* box = m_reelBoxes[static_cast<std::size_t>(reel - 1)])
-        box->valueMayHaveChanged();
+        box->setState(resting ? stripCellAt(y) : kSpinning);
 }
 
 void TForm1::DrawMascot(MascotSheet sheet, int frame)
@@ -421,10 +412,8 @@ void TForm1::DrawMascot(MascotSheet sheet, int frame)
         return;
     const QImage& picture = m_sheets[static_cast<std::size_t>(sheet)];
     copyToSurface(picture, QRect(0, frame * kCell, kFrameShown, kFrameShown), kMascotBox.topLeft());
-    m_faceSheet = sheet;
-    m_faceFrame = frame;
     if (m_mascotBox)
-        m_mascotBox->valueMayHaveChanged();
+        m_mascotBox->setState(faceState(sheet, frame));
 }
 
 void TForm1::SetStopColour(int reel, TColor colour)

@@ -75,7 +75,7 @@ protected:
 
 private:
     // SlotOperations, the game's way of acting on the window.
-    void DrawReel(int reel, int y) override;
+    void DrawReel(int reel, int y, bool resting) override;
     void DrawMascot(MascotSheet sheet, int frame) override;
     void SetStopColour(int reel, TColor colour) override;
     void setTimer(SlotTimer timer, bool on) override;
@@ -87,10 +87,7 @@ private:
     void stopAllTimers();
     void copyToSurface(const QImage& source, const QRect& from, QPoint to);
     void buildAccessibility();
-    int reelState(int reel) const;
-    QString reelValue(int reel) const;
-    int mascotState() const;
-    void announceOutcome();
+    void announceOutcome(const Judgement& judgement);
 
     SlotGame m_game{*this};
     ClockSeededRandom m_random;
@@ -113,6 +110,4 @@ private:
     std::array<TAccessibleBox*, 3> m_reelBoxes{};
     TAccessibleBox* m_mascotBox = nullptr;
     TAccessibleNotice* m_notice = nullptr;
-    MascotSheet m_faceSheet = MascotSheet::Image3;  // what the mascot box shows now
-    int m_faceFrame = 0;
 };

@@ -1,6 +1,6 @@
 #include "Unit2.h"
 
-#include "Version.h"
+#include "ProgramInfo.h"
 #include "art/Pictures.h"
 #include "controls/URLLabel.h"
 #include "platform/ColorToRGB.h"

@@ -1,6 +1,6 @@
 #include "controls/NewCtrls.h"
 
-#include "platform/PeriodicTimerService.h"
+#include "base/PeriodicTimerService.h"
 
 TMMTimer::TMMTimer(QObject* owner) : TComponent(owner) {}
 

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr int kReels = 3;
-constexpr int kStripLoop = 128;       // offsets 0 and 128 show the same cell
 constexpr int kSpeedAfterStop = 4;
 
 // The win show colours the three buttons from a ring of four colours that moves one button to
@@ -155,7 +154,7 @@ void SlotGame::requestStop(int i)
     }
 }
 
-void SlotGame::spinTick()
+std::optional<Judgement> SlotGame::spinTick()
 {
     auto& s = m_state;
     ++s.TickCount;
@@ -175,7 +174,7 @@ void SlotGame::spinTick()
             reel.ReelPos = reel.StopTarget;
             s.settled(i) = 1;
         }
-        m_ops.DrawReel(i, reel.ReelPos);
+        m_ops.DrawReel(i, reel.ReelPos, s.settled(i) == 1);
         // Wrap only after drawing: the frame at 0 or just below is shown from the strip's top
         // rows, and a reel snapped onto target 0 rests at 128, the same picture.
         if (reel.ReelPos <= 0)
@@ -185,27 +184,36 @@ void SlotGame::spinTick()
     if (s.settled(1) == 1 && s.settled(2) == 1 && s.settled(3) == 1) {
         m_ops.setTimer(SlotTimer::Spin, false);
         m_ops.DrawMascot(MascotSheet::Image3, 0);
-        Hantei();
+        return Hantei();
     }
+    return std::nullopt;
 }
 
-void SlotGame::Hantei()
+Judgement SlotGame::Hantei()
 {
     auto& s = m_state;
+    Judgement judgement;
+    for (int i = 1; i <= kReels; ++i)
+        judgement.line[static_cast<std::size_t>(i - 1)] = stripCellAt(s.reel(i).StopTarget);
     if (s.reel(1).StopTarget == s.reel(2).StopTarget && s.reel(1).StopTarget == s.reel(3).StopTarget) {
         s.ShowStep = 0;
         s.MissCount = 0;
         m_ops.setTimer(SlotTimer::WinShow, true);
-        return;
+        judgement.outcome = Outcome::Win;
+        return judgement;
     }
     // Only the order of stopping counts: the first two stops agreed and the last one spoiled it.
     if (s.stopOrder(1) == s.stopOrder(2) && s.stopOrder(3) != s.stopOrder(1)) {
         s.ShowStep = 0;
         m_ops.setTimer(SlotTimer::NearMiss, true);
-        return;
+        judgement.outcome = Outcome::NearMiss;
+        return judgement;
     }
-    if (s.MissCount > kDroughtGames && s.FastA == 7)
+    if (s.MissCount > kDroughtGames && s.FastA == 7) {
         m_ops.DrawMascot(MascotSheet::Image2, 2);  // fired up, the hint after a long drought
+        judgement.firedUp = true;
+    }
+    return judgement;
 }
 
 void SlotGame::winShowStep()
@@ -220,7 +228,7 @@ void SlotGame::winShowStep()
     }
     // The winning line is redrawn every step, so it heals within one step of any damage.
     for (int i = 1; i <= kReels; ++i)
-        m_ops.DrawReel(i, s.reel(i).ReelPos);
+        m_ops.DrawReel(i, s.reel(i).ReelPos, true);
 
     ++s.ShowStep;
     if (s.ShowStep > 3)

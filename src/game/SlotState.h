@@ -5,6 +5,14 @@
 #include <cstdint>
 #include <type_traits>
 
+// The reel strip: four pictures of 32 rows, and offsets 0 and 128 show the same picture, so the
+// strip loops every 128 rows.
+inline constexpr int kStripCell = 32;
+inline constexpr int kStripLoop = 128;
+
+// The picture (0..3) a reel shows when it rests at offset y.
+constexpr int stripCellAt(int y) { return ((y % kStripLoop) + kStripLoop) % kStripLoop / kStripCell; }
+
 // One reel. Positions are strip offsets: the top row of the 32-row window shown in the reel.
 struct TReel {
     std::int32_t ReelPos = 128;   // at rest one of 32, 64, 96, 128 (128 is the standing mascot)

@@ -5,15 +5,12 @@
 #include <QWidget>
 #include <QWindow>
 
-#ifdef POTESLOT_HAVE_XCB
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#endif
 
 namespace {
 
-#ifdef POTESLOT_HAVE_XCB
 std::uint32_t internAtom(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name);
@@ -22,13 +19,11 @@ std::uint32_t internAtom(xcb_connection_t* connection, const char* name)
     std::free(reply);
     return atom;
 }
-#endif
 
 } // namespace
 
 CloseRequests::CloseRequests(QWidget* window) : QObject(window), m_window(window)
 {
-#ifdef POTESLOT_HAVE_XCB
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return;
@@ -38,7 +33,6 @@ CloseRequests::CloseRequests(QWidget* window) : QObject(window), m_window(window
         return;
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_installed = true;
-#endif
 }
 
 CloseRequests::~CloseRequests()
@@ -50,7 +44,6 @@ CloseRequests::~CloseRequests()
 bool CloseRequests::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
 {
     Q_UNUSED(result);
-#ifdef POTESLOT_HAVE_XCB
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -67,9 +60,4 @@ bool CloseRequests::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     handle->close();
     return true;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }

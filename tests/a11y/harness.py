@@ -1,5 +1,6 @@
 """What both accessibility checks stand on: a list of checks, the processes they started (each
-stopped by its own id at the end), a private Xvfb display and a private AT-SPI bus."""
+stopped by its own id at the end) and a private AT-SPI bus. The private Xvfb display is the
+caller's (tests/support/private_xvfb.sh runs the checks on one)."""
 
 import os
 import subprocess
@@ -29,21 +30,6 @@ def stop_all():
                 proc.wait(5)
             except subprocess.TimeoutExpired:
                 proc.kill()
-
-
-def start_display():
-    read_end, write_end = os.pipe()
-    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"],
-          pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise SystemExit("FAIL: Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return ":" + number.decode().strip()
 
 
 def start_accessibility_bus():

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Plays a game by keys with the Orca screen reader running, and checks what Orca says.
 
-Runs inside a private D-Bus session (dbus-run-session); starts its own Xvfb display, AT-SPI bus
-and Orca (with a throw-away home, speech going nowhere but into Orca's debug log), then the
-program. Orca must say the outcome of the game when it ends, without the user moving anywhere,
-and its flat review must read the reels' and the mascot's texts. Copies what Orca said to
-OUTPUT_DIR/orca-speech.txt.
+Runs on a private Xvfb display (tests/support/private_xvfb.sh) inside a private D-Bus session
+(dbus-run-session); starts its own AT-SPI bus and Orca (with a throw-away home, speech going
+nowhere but into Orca's debug log), then the program. Orca must say the outcome of the game when
+it ends, without the user moving anywhere, and its flat review must read the reels' and the
+mascot's texts. Copies what Orca said to OUTPUT_DIR/orca-speech.txt.
 
 Usage: orca_hears_a_game.py PROGRAM OUTPUT_DIR
 """
@@ -20,7 +20,7 @@ import threading
 import time
 import tty
 
-from harness import check, failures, start, start_accessibility_bus, start_display, stop_all
+from harness import check, failures, start, start_accessibility_bus, stop_all
 
 program, out_dir = sys.argv[1:3]
 os.makedirs(out_dir, exist_ok=True)
@@ -76,7 +76,6 @@ def wait_said(pattern, after=0, seconds=15):
     return None
 
 
-os.environ["DISPLAY"] = start_display()
 os.environ.pop("WAYLAND_DISPLAY", None)
 os.environ.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                   XDG_DATA_HOME=os.path.join(work, "data"), GSETTINGS_BACKEND="memory", QT_QPA_PLATFORM="xcb",

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Plays the real program through the accessibility bus, as a screen reader's user would.
 
-Runs inside a private D-Bus session (dbus-run-session); starts its own Xvfb display and its own
-AT-SPI bus, then the program, and drives it with pyatspi (the library Orca is built on) and
+Runs on a private Xvfb display (tests/support/private_xvfb.sh) inside a private D-Bus session
+(dbus-run-session); starts its own AT-SPI bus, then the program, and drives it with pyatspi (the library Orca is built on) and
 xdotool: finds "Go" by name, reads its key binding and presses that key, stops the reels through
 the stop buttons' actions, and checks what the bus says against the screen's pixels: each reel's
 text names the symbol it shows, the mascot's text went from resting to watching, and the game's
@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from harness import check, failures, start, start_accessibility_bus, start_display, stop_all
+from harness import check, failures, start, start_accessibility_bus, stop_all
 
 program, strip, out_dir = sys.argv[1:4]
 os.makedirs(out_dir, exist_ok=True)
@@ -32,7 +32,6 @@ WATCHING_FACE = "リールを見つめている"
 OUTCOMES = {"win": "当たり！", "near": "おしい！", "loss": "はずれ"}
 
 
-os.environ["DISPLAY"] = start_display()
 os.environ.pop("WAYLAND_DISPLAY", None)
 os.environ["QT_QPA_PLATFORM"] = "xcb"
 os.environ["XDG_RUNTIME_DIR"] = work

@@ -1,7 +1,7 @@
 #include "controls/NewCtrls.h"
 
 #include "platform/Component.h"
-#include "platform/PeriodicTimerService.h"
+#include "base/PeriodicTimerService.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "controls/RndRectBtn.h"
 
 #include "platform/ColorToRGB.h"
-#include "../support/ActiveWindow.h"
+#include "support/ActiveWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -11,7 +11,7 @@ if [ -z "${POTESLOT_PRIVATE_BUS:-}" ]; then
     # A session bus of our own, ended with this script; it starts the accessibility bus on demand.
     POTESLOT_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
-. "$(dirname "$0")/../../scripts/private_xvfb.sh"
+. "$(dirname "$0")/../support/private_xvfb.sh"
 export XDG_RUNTIME_DIR="$work" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset LC_ALL LC_MESSAGES
 

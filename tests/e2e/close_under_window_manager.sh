@@ -7,7 +7,7 @@
 # Usage: close_under_window_manager.sh PROGRAM
 set -euo pipefail
 program=$1
-. "$(dirname "$0")/../../scripts/private_xvfb.sh"
+. "$(dirname "$0")/../support/private_xvfb.sh"
 export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work" HOME="$work"
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!

@@ -7,7 +7,7 @@
 set -euo pipefail
 program=$1 out=$2
 mkdir -p "$out"
-. "$(dirname "$0")/../../scripts/private_xvfb.sh"
+. "$(dirname "$0")/../support/private_xvfb.sh"
 unset LC_ALL LC_MESSAGES LANGUAGE
 export XDG_RUNTIME_DIR="$work"
 

@@ -11,15 +11,10 @@
 set -euo pipefail
 program=$1 strip=$2 out=$3
 mkdir -p "$out"
-work=$(mktemp -d)
-chmod 700 "$work"
-cleanup() {
-    [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "${weston_pid:-}" ] && kill "$weston_pid" 2>/dev/null || true
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# weston's output is 320x240 at the top left of a larger X screen, so the pointer can leave it.
+XVFB_SCREEN=400x300x24 . "$(dirname "$0")/../support/private_xvfb.sh"
+x_display=$DISPLAY
+unset DISPLAY
 fail() {
     echo "FAIL: $*"
     echo "--- game"; tail -40 "$work/game.log" 2>/dev/null || true
@@ -27,12 +22,6 @@ fail() {
     exit 1
 }
 
-# weston's output is 320x240 at the top left of a larger X screen, so the pointer can leave it.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 400x300x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-x_display=":$(cat "$work/display")"
 export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work"
 
 cat >"$work/weston.ini" <<'INI'
@@ -47,6 +36,7 @@ socket=poteslot-e2e-$$
 DISPLAY=$x_display weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
     --width=320 --height=240 --socket="$socket" --debug >"$work/weston.log" 2>&1 &
 weston_pid=$!
+wm_pid=$weston_pid  # the compositor is this display's window manager: stopped with the rest
 for _ in $(seq 200); do [ -S "$work/$socket" ] && break; sleep 0.05; done
 [ -S "$work/$socket" ] || fail "weston did not start"
 

@@ -9,7 +9,7 @@
 set -euo pipefail
 program=$1 strip=$2 out=$3 zoom=${4:-1}
 mkdir -p "$out"
-. "$(dirname "$0")/../../scripts/private_xvfb.sh"
+. "$(dirname "$0")/../support/private_xvfb.sh"
 # The checks below read the Japanese caption, matched as UTF-8 text, also from a shell that set
 # no locale.
 export LANGUAGE=ja LC_ALL=C.UTF-8

@@ -9,30 +9,20 @@
 // and add POTESLOT_REFEREE_IGNORE=<rule>,... to see which other rules catch the same fault.
 
 #include "game/SlotGame.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSlowdown = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr int kSlowdown = 4;
-#else
-constexpr int kSlowdown = 1;
-#endif
-#else
-constexpr int kSlowdown = 1;
-#endif
 
 // Six million steps in a plain build, over many seeds with different playing habits.
 constexpr int kSeeds = 240;
@@ -46,6 +36,7 @@ struct Call {
     Op op;
     int a;
     int b;
+    int c = 0;  // DrawReel: whether the reel rests on what is drawn
     bool operator==(const Call&) const = default;
 };
 
@@ -53,12 +44,23 @@ std::string describe(const Call& c)
 {
     std::ostringstream out;
     switch (c.op) {
-    case Op::Reel: out << "DrawReel(" << c.a << ", " << c.b << ")"; break;
+    case Op::Reel: out << "DrawReel(" << c.a << ", " << c.b << (c.c ? ", resting)" : ", passing)"); break;
     case Op::Mascot: out << "DrawMascot(Image" << c.a + 2 << ", " << c.b << ")"; break;
     case Op::Colour: out << "SetStopColour(" << c.a << ", 0x" << std::hex << c.b << ")"; break;
     case Op::Timer: out << (c.a == 0 ? "spin" : c.a == 1 ? "win-show" : "near-miss") << " timer " << (c.b ? "on" : "off"); break;
     case Op::Draw: out << "draw -> " << c.a; break;
     }
+    return out.str();
+}
+
+std::string describe(const std::optional<Judgement>& j)
+{
+    if (!j)
+        return "no judgement";
+    static const char* const outcomes[] = {"loss", "win", "near miss"};
+    std::ostringstream out;
+    out << outcomes[static_cast<int>(j->outcome)] << (j->firedUp ? " fired up" : "") << " on " << j->line[0] << ","
+        << j->line[1] << "," << j->line[2];
     return out.str();
 }
 
@@ -76,7 +78,7 @@ public:
     std::array<bool, 3> timerOn{};
     int nextDraw = 0;
 
-    void DrawReel(int reel, int y) override { calls.push_back({Op::Reel, reel, y}); }
+    void DrawReel(int reel, int y, bool resting) override { calls.push_back({Op::Reel, reel, y, resting ? 1 : 0}); }
     void DrawMascot(MascotSheet sheet, int frame) override
     {
         calls.push_back({Op::Mascot, static_cast<int>(sheet), frame});
@@ -100,7 +102,7 @@ public:
 
 constexpr int kStandingMascot = 0;  // a reel resting on it shows offset 128, the strip's copy
 
-Call reel(int i, int y) { return {Op::Reel, i, y}; }
+Call reel(int i, int y, bool resting) { return {Op::Reel, i, y, resting ? 1 : 0}; }
 Call face(MascotSheet sheet, int frame) { return {Op::Mascot, static_cast<int>(sheet), frame}; }
 Call colour(int i, TColor c) { return {Op::Colour, i, c}; }
 Call timer(SlotTimer t, bool on) { return {Op::Timer, static_cast<int>(t), on ? 1 : 0}; }
@@ -285,7 +287,8 @@ public:
             violated("driver", "a spin tick while the spin timer is off");
         const TSlotState before = game.state();
         window.calls.clear();
-        game.spinTick();
+        m_expected.reset();
+        const std::optional<Judgement> judged = game.spinTick();
         ++m_tick;
 
         std::vector<Call> wanted;
@@ -301,7 +304,7 @@ public:
                 y = r.target;  // drawn snapped onto its target
                 r.settled = true;
             }
-            wanted.push_back(reel(i, y));
+            wanted.push_back(reel(i, y, r.settled));
             newPos[static_cast<std::size_t>(i - 1)] = y <= 0 ? y + 128 : y;
         }
         // The reels are drawn first; whatever follows belongs to the judgement.
@@ -315,6 +318,8 @@ public:
         if (allSettled())
             appendJudgement(judgement);
         expectJudgement(seenAfter, judgement);
+        if (judged != m_expected)
+            violated("judgement-reported", "the tick reported " + describe(judged) + ", wanted " + describe(m_expected));
         for (int i = 1; i <= 3; ++i)
             if (game.state().reel(i).ReelPos != newPos[static_cast<std::size_t>(i - 1)])
                 violated("reels-move-and-rest-on-target",
@@ -333,7 +338,7 @@ public:
         for (int b = 1; b <= 3; ++b)
             wanted.push_back(colour(b, ringColour(m_winStep, b)));
         for (int i = 1; i <= 3; ++i)
-            wanted.push_back(reel(i, restPos(i)));  // the winning line is drawn again every step
+            wanted.push_back(reel(i, restPos(i), true));  // the winning line is drawn again every step
         expectCalls("win-show", window.calls, wanted);
         m_face = wanted.front();
         m_winStep = (m_winStep + 1) % 4;
@@ -451,7 +456,9 @@ private:
         wanted.push_back(face(MascotSheet::Image3, 0));
         m_face = wanted.back();
         const int a = m_reels[0].target, b = m_reels[1].target, c = m_reels[2].target;
+        m_expected = Judgement{Outcome::Loss, false, {a / 32, b / 32, c / 32}};
         if (a == b && b == c) {
+            m_expected->outcome = Outcome::Win;
             wanted.push_back(timer(SlotTimer::WinShow, true));
             m_winOn = true;
             m_winStep = 0;
@@ -459,11 +466,13 @@ private:
             ++tally.wins;
         } else if (m_order[0] == m_order[1] && m_order[2] != m_order[0]) {
             wanted.push_back(timer(SlotTimer::NearMiss, true));
+            m_expected->outcome = Outcome::NearMiss;
             m_nearOn = true;
             m_nearStep = 0;
             ++tally.nearMisses;
         } else if (m_missCount > 10 && m_draw == 5) {
             wanted.push_back(face(MascotSheet::Image2, 2));  // fired up after a long drought
+            m_expected->firedUp = true;
             m_face = wanted.back();
             ++tally.hints;
         }
@@ -511,6 +520,7 @@ public:
 private:
     bool m_inGame = false;
     bool m_judged = false;
+    std::optional<Judgement> m_expected;  // what the tick being checked must report
     int m_draw = 0;
     int m_tick = 0;
     int m_stopsAccepted = 0;

@@ -18,7 +18,10 @@ public:
     std::deque<int> draws;
     bool timerOn[3] = {false, false, false};
 
-    void DrawReel(int reel, int y) override { trace.push_back("reel " + std::to_string(reel) + " " + std::to_string(y)); }
+    void DrawReel(int reel, int y, bool resting) override
+    {
+        trace.push_back("reel " + std::to_string(reel) + " " + std::to_string(y) + (resting ? " rest" : ""));
+    }
     void DrawMascot(MascotSheet sheet, int frame) override
     {
         trace.push_back("mascot " + sheetName(sheet) + " " + std::to_string(frame));

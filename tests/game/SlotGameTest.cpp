@@ -57,9 +57,12 @@ TEST(ScriptedGame, TraceFromGoToJudgement)
     int tick = 0;
     for (const auto& row : rows) {
         ++tick;
+        // A reel's last draw is the one it rests on.
+        const auto* next = &row + 1 < std::end(rows) ? &row + 1 : nullptr;
         for (int i = 0; i < 3; ++i)
             if (row[i] != kRest)
-                expected.push_back("reel " + std::to_string(i + 1) + " " + std::to_string(row[i]));
+                expected.push_back("reel " + std::to_string(i + 1) + " " + std::to_string(row[i])
+                                   + (!next || (*next)[i] == kRest ? " rest" : ""));
         t.game.spinTick();
         if (tick == 26) {
             t.game.requestStop(3);
@@ -162,7 +165,8 @@ TEST(SpinTick, StoppedReelMovesAtFourAndSnapsOnlyAfterPassingItsTarget)
     EXPECT_EQ(t.s.reel(1).ReelPos, 64);
     EXPECT_EQ(t.s.settled(1), 1);
     const Trace trace = t.ops.take();
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "reel 1 64"), 2) << "drawn at 64, then snapped back to 64";
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "reel 1 64"), 1) << "drawn at 64 passing the target";
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "reel 1 64 rest"), 1) << "then snapped back to 64, at rest";
     EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.starts_with("reel 1 "); }), 2);
 
     t.game.spinTick();
@@ -186,7 +190,7 @@ TEST(SpinTick, TargetZeroWrapsThroughZeroThenRestsAt128)
     t.ops.take();
 
     t.game.spinTick();
-    EXPECT_EQ(t.ops.trace.front(), "reel 1 0") << "drawn snapped onto the standing mascot";
+    EXPECT_EQ(t.ops.trace.front(), "reel 1 0 rest") << "drawn snapped onto the standing mascot";
     EXPECT_EQ(t.s.reel(1).ReelPos, 128);
     EXPECT_EQ(t.s.reel(1).StopTarget, 0);
     EXPECT_EQ(t.s.settled(1), 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,15 @@ TEST(Hantei, ChoosesBetweenWinNearMissDroughtHintAndNothing)
         t.s.MissCount = c.missCount;
         t.s.FastA = c.fastA;
         t.s.ShowStep = 5;
-        t.game.Hantei();
-        EXPECT_EQ(t.ops.take(), c.expected) << c.name;
+        const Judgement judged = t.game.Hantei();
+        const Trace trace = t.ops.take();
+        EXPECT_EQ(trace, c.expected) << c.name;
+        // What the judgement reports is what it set going on the window.
+        const auto did = [&](const char* line) { return std::find(trace.begin(), trace.end(), line) != trace.end(); };
+        const Outcome shown = did("win on") ? Outcome::Win : did("nearmiss on") ? Outcome::NearMiss : Outcome::Loss;
+        EXPECT_EQ(judged.outcome, shown) << c.name;
+        EXPECT_EQ(judged.firedUp, did("mascot Image2 2")) << c.name;
+        EXPECT_EQ(judged.line, (std::array<int, 3>{c.targets[0] / 32, c.targets[1] / 32, c.targets[2] / 32})) << c.name;
         EXPECT_EQ(t.s.MissCount, c.missAfter) << c.name;
         if (!c.expected.empty() && c.expected.front().ends_with(" on")) {
             EXPECT_EQ(t.s.ShowStep, 0) << c.name << ": a show starts from its first step";
@@ -78,7 +86,7 @@ TEST(WinShow, DancesByTheDrawOfTheWinningGameWhileTheButtonColoursGoRound)
             const int k = step % 4;
             const Trace expected{"mascot " + c.sheet + " " + std::to_string(c.frames[k]),
                                  std::string("colour 1 ") + ring[k][0], std::string("colour 2 ") + ring[k][1],
-                                 std::string("colour 3 ") + ring[k][2], "reel 1 64", "reel 2 64", "reel 3 64"};
+                                 std::string("colour 3 ") + ring[k][2], "reel 1 64 rest", "reel 2 64 rest", "reel 3 64 rest"};
             EXPECT_EQ(t.ops.take(), expected) << "SpeedDraw " << c.speedDraw << " step " << step;
         }
     }
@@ -89,7 +97,7 @@ TEST(WinShow, StepOutsideTheRingOnlyRedrawsTheLineAndStartsOver)
     Slot t;
     t.s.ShowStep = 6;
     t.game.winShowStep();
-    EXPECT_EQ(t.ops.take(), (Trace{"reel 1 128", "reel 2 128", "reel 3 128"}));
+    EXPECT_EQ(t.ops.take(), (Trace{"reel 1 128 rest", "reel 2 128 rest", "reel 3 128 rest"}));
     EXPECT_EQ(t.s.ShowStep, 0);
 }
 

@@ -9,7 +9,7 @@
 //   desktop with a global menu.
 // (The timer refusing at "Go" and a failing link opener are covered with the window and the link.)
 
-#include "SanitizerBuild.h"
+#include "support/SanitizerBuild.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

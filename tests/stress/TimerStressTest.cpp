@@ -4,9 +4,9 @@
 // returned is counted (and, under AddressSanitizer, it would touch freed memory); a cancel that
 // never returns trips the watchdog; LeakSanitizer checks that nothing is left behind.
 
-#include "SanitizerBuild.h"
+#include "support/SanitizerBuild.h"
 #include "controls/NewCtrls.h"
-#include "platform/PeriodicTimerService.h"
+#include "base/PeriodicTimerService.h"
 
 #include <gtest/gtest.h>
 

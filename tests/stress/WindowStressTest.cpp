@@ -7,8 +7,8 @@
 //
 // The games are split into sessions that CTest runs side by side; each session has its own seed.
 
-#include "AppTestSupport.h"
-#include "SanitizerBuild.h"
+#include "support/WindowFixture.h"
+#include "support/SanitizerBuild.h"
 #include "Unit2.h"
 #include "art/Pictures.h"
 

@@ -1,8 +1,8 @@
-#include "AppTestSupport.h"
+#include "support/WindowFixture.h"
 #include "Unit2.h"
 #include "controls/URLLabel.h"
-#include "platform/Zoom.h"
-#include "platform/ZoomHost.h"
+#include "zoom/Zoom.h"
+#include "zoom/ZoomHost.h"
 
 #include <QMessageBox>
 #include <QPushButton>

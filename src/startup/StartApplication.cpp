@@ -1,0 +1,49 @@
+#include "startup/StartApplication.h"
+
+#include "ProgramInfo.h"
+#include "Unit1.h"
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+#include "startup/CommandLine.h"
+#include "startup/OpenDisplay.h"
+#include "startup/StartUpGuards.h"
+#include "startup/Translations.h"
+#include "zoom/Zoom.h"
+
+StartedApplication::StartedApplication() = default;
+StartedApplication::StartedApplication(StartedApplication&&) noexcept = default;
+StartedApplication::~StartedApplication() = default;
+
+StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks& hooks)
+{
+    StartedApplication started;
+    if (hooks.guards)
+        guardStartUp();
+    if (hooks.beforeDisplay)
+        hooks.beforeDisplay();
+    // Scale by whole numbers only, so the pixel art stays crisp and every rectangle keeps its place.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.exitCode) {
+        started.exitCode = commandLine.exitCode;
+        return started;
+    }
+    started.application = openDisplay(argc, argv);
+    if (hooks.afterDisplay)
+        hooks.afterDisplay();
+    QApplication::setApplicationName(QString::fromUtf8("ぽてまるスロット"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(POTESLOT_DESKTOP_ID));
+    installTranslations();
+    mapInterfaceFace();
+    // A --zoom N holds for this run only; without one, the zoom the player last chose.
+    TZoom::instance().start(commandLine.zoom);
+
+    try {
+        started.mainWindow = std::make_unique<TForm1>();
+    } catch (const std::exception& error) {
+        // Without its spin timer the window cannot be built: say why, show no window, fail.
+        showException(error);
+        started.exitCode = 1;
+    }
+    return started;
+}

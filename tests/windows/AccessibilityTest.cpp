@@ -1,0 +1,160 @@
+#include "controls/AccessibleBox.h"
+#include "support/WindowFixture.h"
+#include "game/SlotGame.h"
+#include "Unit2.h"
+#include "controls/URLLabel.h"
+
+#include <QAccessible>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString text(QObject* object, QAccessible::Text t)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(t) : QStringLiteral("<no interface>");
+}
+
+QAccessibleInterface* childNamed(QObject* parent, const QString& name)
+{
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(parent);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->text(QAccessible::Name) == name)
+            return root->child(i);
+    return nullptr;
+}
+
+TEST(Accessibility, ButtonsReelsAndMascotHaveJapaneseNamesAndDescriptions)
+{
+    Window w;
+    TForm1& f = *w.form;
+    EXPECT_EQ(text(f.GoButton, QAccessible::Name), QStringLiteral("Go"));
+    EXPECT_EQ(text(f.GoButton, QAccessible::Description), QString::fromUtf8("スロットをスタートします"));
+    EXPECT_EQ(text(f.BT1, QAccessible::Name), QString::fromUtf8("ストップ1"));
+    EXPECT_EQ(text(f.BT1, QAccessible::Description), QString::fromUtf8("左のリールを止めます"));
+    EXPECT_EQ(text(f.BT2, QAccessible::Description), QString::fromUtf8("真ん中のリールを止めます"));
+    EXPECT_EQ(text(f.BT3, QAccessible::Description), QString::fromUtf8("右のリールを止めます"));
+
+    // Reached from the window's tree, as a screen reader walks it.
+    for (int i = 1; i <= 3; ++i) {
+        QAccessibleInterface* reel = childNamed(f.centralWidget(), QString::fromUtf8("リール%1").arg(i));
+        ASSERT_NE(reel, nullptr) << "reel " << i;
+        EXPECT_EQ(reel->role(), QAccessible::Graphic);
+        EXPECT_FALSE(reel->text(QAccessible::Description).isEmpty());
+        EXPECT_EQ(reel->text(QAccessible::Value), QString::fromUtf8("草の上で片方の羽を上げて立つぽてまる"))
+            << "every reel starts on the standing mascot";
+        // What the bus carries to a screen reader: the Text interface.
+        ASSERT_NE(reel->textInterface(), nullptr);
+        EXPECT_EQ(reel->textInterface()->text(0, -1), reel->text(QAccessible::Value));
+        EXPECT_EQ(reel->textInterface()->characterCount(), reel->text(QAccessible::Value).size());
+    }
+    QAccessibleInterface* mascot = childNamed(f.centralWidget(), QString::fromUtf8("ぽてまる"));
+    ASSERT_NE(mascot, nullptr);
+    EXPECT_EQ(mascot->text(QAccessible::Value), QString::fromUtf8("待っている"));
+}
+
+TEST(Accessibility, AReelTellsItsSymbolOnceItRests)
+{
+    Window w;
+    QAccessibleInterface* reel1 = childNamed(w.form->centralWidget(), QString::fromUtf8("リール1"));
+    QAccessibleInterface* mascot = childNamed(w.form->centralWidget(), QString::fromUtf8("ぽてまる"));
+    ASSERT_TRUE(reel1 && mascot);
+
+    w.clickGo();
+    EXPECT_EQ(reel1->text(QAccessible::Value), QString::fromUtf8("回転中"));
+    EXPECT_EQ(mascot->text(QAccessible::Value), QString::fromUtf8("リールを見つめている"));
+    for (int i = 1; i <= 3; ++i)
+        w.clickStop(i);  // from the standing mascot, all three rest on the blushing one
+    ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+    for (int i = 1; i <= 3; ++i) {
+        QAccessibleInterface* reel = childNamed(w.form->centralWidget(), QString::fromUtf8("リール%1").arg(i));
+        EXPECT_EQ(reel->text(QAccessible::Value), QString::fromUtf8("照れているぽてまる")) << "reel " << i;
+    }
+}
+
+QAccessibleInterface* notice(TForm1& form)
+{
+    QAccessibleInterface* client = QAccessible::queryAccessibleInterface(form.centralWidget());
+    for (int i = 0; client && i < client->childCount(); ++i)
+        if (client->child(i)->role() == QAccessible::Notification)
+            return client->child(i);
+    return nullptr;
+}
+
+// What the three reels say, left to right, as the announcement lists them.
+QString line(Window& w)
+{
+    QStringList shown;
+    for (int i = 1; i <= 3; ++i)
+        shown << childNamed(w.form->centralWidget(), QString::fromUtf8("リール%1").arg(i))->text(QAccessible::Value);
+    return shown.join(QString::fromUtf8("、"));
+}
+
+// Waits until a stop of the reel would rest on another symbol than reel 1 did.
+bool waitToDisagree(Window& w, int reel)
+{
+    return waitFor([&] { return SlotGame::stopTargetFor(w.state().reel(reel).ReelPos) != w.state().reel(1).StopTarget; });
+}
+
+// Reel 1 at once, reel 2 once it would rest elsewhere, reel 3 at once: the first two disagree.
+void playALoss(Window& w, int draw)
+{
+    w.draws = {draw};
+    w.clickGo();
+    w.clickStop(1);
+    ASSERT_TRUE(waitToDisagree(w, 2));
+    w.clickStop(2);
+    w.clickStop(3);
+    ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+    ASSERT_NE(w.state().stopOrder(1), w.state().stopOrder(2));
+}
+
+TEST(Accessibility, EveryFinishedGameIsAnnouncedWithItsOutcomeAndLine)
+{
+    Window w;
+    QAccessibleInterface* said = notice(*w.form);
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(said->state().invisible) << "nothing to say before the first game";
+    const QString blushing = QString::fromUtf8("照れているぽてまる");
+
+    w.draws = {3};
+    w.clickGo();
+    for (int i = 1; i <= 3; ++i)
+        w.clickStop(i);  // all three rest on the blushing mascot
+    ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+    EXPECT_FALSE(said->state().invisible);
+    EXPECT_EQ(said->text(QAccessible::Name), QString::fromUtf8("当たり！ %1、%1、%1").arg(blushing));
+
+    // From the winning line, reels 1 and 2 stopped at once agree again and reel 3 spoils it.
+    w.draws = {0};
+    w.clickGo();
+    EXPECT_EQ(said->text(QAccessible::Name), QString::fromUtf8("当たり！ %1、%1、%1").arg(blushing))
+        << "said once, when the game ends";
+    w.clickStop(1);
+    w.clickStop(2);
+    ASSERT_TRUE(waitToDisagree(w, 3));
+    w.clickStop(3);
+    ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+    EXPECT_EQ(said->text(QAccessible::Name), QString::fromUtf8("おしい！ ") + line(w));
+
+    // A long drought: plain losses until the mascot is fired up, and the sentence says so.
+    while (w.state().MissCount <= 10) {
+        playALoss(w, 5);
+        const QString sentence = said->text(QAccessible::Name);
+        EXPECT_TRUE(sentence.startsWith(QString::fromUtf8("はずれ ") + line(w))) << sentence.toStdString();
+        EXPECT_EQ(sentence.endsWith(QString::fromUtf8("。ぽてまるが燃えています")), w.state().MissCount > 10)
+            << "game " << w.state().MissCount << ": " << sentence.toStdString();
+    }
+}
+
+TEST(Accessibility, TheAboutLinkIsALink)
+{
+    TFhelp dialog;
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(dialog.URLLabel1);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), QString::fromLatin1(TFhelp::kHomePage));
+}
+
+} // namespace

@@ -57,8 +57,7 @@ void plantStartUpFault()
 {
     if (bench::faultIs("slowstart")) {
         const std::int64_t until = bench::nowNs() + 100'000'000;
-        while (bench::nowNs() < until) {
-        }
+        while (bench::nowNs() < until) {}
     } else if (bench::faultIs("bloat")) {
         constexpr std::size_t size = 24u << 20;
         static char* volatile kept = new char[size];
@@ -66,7 +65,7 @@ void plantStartUpFault()
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -20,8 +20,7 @@
 
 namespace {
 
-class PaintOnce : public QWidget
-{
+class PaintOnce : public QWidget {
 public:
     PaintOnce() : m_label(QString::fromUtf8("終了 説明"), this)
     {
@@ -36,7 +35,7 @@ private:
     QLabel m_label;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

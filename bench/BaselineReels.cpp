@@ -16,7 +16,7 @@ constexpr int kCell = 32;
 constexpr int kStripLoop = 128;
 constexpr int kFullSpeed = 8;
 constexpr QPoint kReelWindows[3] = {QPoint(10, 10), QPoint(46, 10), QPoint(82, 10)};
-} // namespace
+}  // namespace
 
 BaselineReels::BaselineReels(QWidget* parent) : QWidget(parent)
 {

@@ -10,8 +10,7 @@
 // own painter, then asks for that reel's rectangle to be repainted, as the game's three
 // DrawReel calls do. Its paintEvent is the main window's client area's, line for line: when
 // that changes, this must change with it, or the comparison no longer holds.
-class BaselineReels : public QWidget
-{
+class BaselineReels : public QWidget {
 public:
     explicit BaselineReels(QWidget* parent = nullptr);
 
@@ -29,8 +28,7 @@ private:
 // BL-UI in the same kind of window as the main window: a top-level main window with the same
 // menu bar ("終了", "説明" in the interface face at the same size) over the reels, so that what a
 // frame costs the window system, and the font system's start, are the same on both sides.
-class BaselineWindow : public QMainWindow
-{
+class BaselineWindow : public QMainWindow {
 public:
     explicit BaselineWindow(QWidget* parent = nullptr);
 

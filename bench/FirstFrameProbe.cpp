@@ -32,7 +32,7 @@ void syncWithDisplay()
 #endif
 }
 
-} // namespace
+}  // namespace
 
 FirstFrameProbe::FirstFrameProbe(std::int64_t launchNs) : m_launchNs(launchNs)
 {
@@ -96,7 +96,8 @@ void measureRest(int seconds, long serviceTid)
         if (serviceTid)
             bench::result("rest_service_wakeups", static_cast<double>(serviceWakeups));
         reportMemory();
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     QCoreApplication::exec();
     watch.join();

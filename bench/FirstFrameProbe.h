@@ -7,8 +7,7 @@
 // Start-up to first frame: watches every window's first expose, lets it paint and flush, makes
 // sure the display has taken the picture (a round trip on X11), then writes the time since the
 // launcher started the process and the memory figures, and ends the program.
-class FirstFrameProbe : public QObject
-{
+class FirstFrameProbe : public QObject {
 public:
     explicit FirstFrameProbe(std::int64_t launchNs);
 

@@ -14,7 +14,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-} // namespace
+}  // namespace
 
 double leastSquaresSlope(const std::vector<double>& xs, const std::vector<double>& ys)
 {
@@ -88,4 +88,4 @@ void reportGrid(const std::string& prefix, const GridFigures& f)
     result(prefix + "drift_slope_ns_per_tick", f.driftNsPerEvent);
 }
 
-} // namespace bench
+}  // namespace bench

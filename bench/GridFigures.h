@@ -37,4 +37,4 @@ void reportGrid(const std::string& prefix, const GridFigures& figures);
 // The least-squares slope of ys over xs; 0 with fewer than two points.
 double leastSquaresSlope(const std::vector<double>& xs, const std::vector<double>& ys);
 
-} // namespace bench
+}  // namespace bench

@@ -22,18 +22,17 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <array>
-#include <cstdio>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-class Lcg
-{
+class Lcg {
 public:
     std::uint32_t next()
     {
@@ -99,11 +98,10 @@ struct Memory {
 Memory memoryNow()
 {
     const struct mallinfo2 heap = mallinfo2();
-    return {bench::procField("/proc/self/smaps_rollup", "Rss"),
-            static_cast<long>(heap.uordblks + heap.hblkhd)};
+    return {bench::procField("/proc/self/smaps_rollup", "Rss"), static_cast<long>(heap.uordblks + heap.hblkhd)};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

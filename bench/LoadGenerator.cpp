@@ -11,7 +11,7 @@
 namespace {
 std::atomic<bool> g_stop{false};
 void stop(int) { g_stop = true; }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -17,8 +17,7 @@ namespace bench {
 
 std::int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -58,10 +57,7 @@ std::int64_t processSystemCpuNs()
     return std::int64_t(usage.ru_stime.tv_sec) * 1'000'000'000 + std::int64_t(usage.ru_stime.tv_usec) * 1000;
 }
 
-long currentTid()
-{
-    return static_cast<long>(syscall(SYS_gettid));
-}
+long currentTid() { return static_cast<long>(syscall(SYS_gettid)); }
 
 long procField(const std::string& path, const std::string& key)
 {
@@ -127,10 +123,7 @@ const std::string& plantedFault()
     return fault;
 }
 
-bool faultIs(const char* name)
-{
-    return plantedFault() == name;
-}
+bool faultIs(const char* name) { return plantedFault() == name; }
 
 void plantedBusyWork()
 {
@@ -166,4 +159,4 @@ bool hasFlag(int argc, char** argv, const std::string& name)
     return false;
 }
 
-} // namespace bench
+}  // namespace bench

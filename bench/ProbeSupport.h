@@ -72,4 +72,4 @@ std::int64_t option(int argc, char** argv, const std::string& name, std::int64_t
 bool hasFlag(int argc, char** argv, const std::string& name);
 std::string stringOption(int argc, char** argv, const std::string& name, const std::string& fallback);
 
-} // namespace bench
+}  // namespace bench

@@ -101,9 +101,9 @@ enum class Goal { None, AtMost, Equal, Below };
 // A floor: below it both figures are the harness's own noise (at rest, the one wake-up of the
 // thread that takes the figures costs about that much), so a ratio of them means nothing and
 // the goal holds when ours is under the floor too.
-void row(const std::string& figure, const std::string& when, std::optional<double> ours,
-         std::optional<double> base, const std::string& baseName, const std::string& unit, Goal goal,
-         double limit, const std::string& goalText = "", double floor = 0)
+void row(const std::string& figure, const std::string& when, std::optional<double> ours, std::optional<double> base,
+         const std::string& baseName, const std::string& unit, Goal goal, double limit,
+         const std::string& goalText = "", double floor = 0)
 {
     std::optional<double> ratio;
     if (ours && base && *base != 0)
@@ -165,7 +165,7 @@ std::optional<double> times(std::optional<double> v, double k)
     return v ? std::optional<double>(*v * k) : std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -211,10 +211,10 @@ int main(int argc, char** argv)
             value(sui, "server_dev_p99_us"), "BL-UI", "µs", Goal::AtMost, 0.8);
         row("Frames at the server", when, value(sapp, "server_frames"), value(sui, "server_frames"), "BL-UI", "",
             Goal::None, 0);
-        row("Missed frames at the server", when, value(sapp, "server_missed"), value(sui, "server_missed"), "BL-UI",
+        row("Missed frames at the server", when, value(sapp, "server_missed"), value(sui, "server_missed"), "BL-UI", "",
+            idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
+        row("Doubled frames at the server", when, value(sapp, "server_doubled"), value(sui, "server_doubled"), "BL-UI",
             "", idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
-        row("Doubled frames at the server", when, value(sapp, "server_doubled"), value(sui, "server_doubled"),
-            "BL-UI", "", idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
         row("Deadline to the server p50", when, value(sapp, "server_due_p50_us"), value(sui, "server_due_p50_us"),
             "BL-UI", "µs", Goal::AtMost, 0.5);
         row("Deadline to the server p99", when, value(sapp, "server_due_p99_us"), value(sui, "server_due_p99_us"),
@@ -222,14 +222,14 @@ int main(int argc, char** argv)
         // Where the reels are drawn: the end of each repaint that shows a new tick.
         row("Missed frames where drawn", when, value(app, "paint_missed"), value(ui, "paint_missed"), "BL-UI", "",
             idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
-        row("Doubled frames where drawn", when, value(app, "paint_doubled"), value(ui, "paint_doubled"), "BL-UI",
-            "", idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
+        row("Doubled frames where drawn", when, value(app, "paint_doubled"), value(ui, "paint_doubled"), "BL-UI", "",
+            idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
         row("Deadline to repaint end p50", when, value(app, "due_screen_p50_us"), value(ui, "due_screen_p50_us"),
             "BL-UI", "µs", Goal::None, 0);
         row("Deadline to repaint end p99", when, value(app, "due_screen_p99_us"), value(ui, "due_screen_p99_us"),
             "BL-UI", "µs", Goal::None, 0);
-        row("Wake-up to repaint end p50", when, value(app, "screen_p50_us"), value(ui, "screen_p50_us"), "BL-UI",
-            "µs", Goal::None, 0);
+        row("Wake-up to repaint end p50", when, value(app, "screen_p50_us"), value(ui, "screen_p50_us"), "BL-UI", "µs",
+            Goal::None, 0);
         // The tick itself, on the thread the timer wakes.
         row("Tick lateness behind the grid p50", when, value(app, "late_p50_us"), value(ui, "late_p50_us"), "BL-UI",
             "µs", Goal::AtMost, 0.25);
@@ -243,9 +243,8 @@ int main(int argc, char** argv)
             idle ? Goal::Equal : Goal::AtMost, idle ? 0 : 1.0);
         // Drift: the least-squares slope of the lateness over the run, times 1000 ticks. Below
         // 1 ms per 1000 ticks (1 µs a tick) it is the lateness's own scatter, not a creep.
-        const auto drift = [&](const std::string& name) {
-            return absolute(times(value(name, "drift_slope_ns_per_tick"), 1.0));
-        };
+        const auto drift
+            = [&](const std::string& name) { return absolute(times(value(name, "drift_slope_ns_per_tick"), 1.0)); };
         row("Drift (slope × 1000 ticks)", when, drift(app), drift(ui), "BL-UI", "µs", Goal::AtMost, 1.0,
             "≤ 1 × (or < 1 ms)", 1000);
         row("Drift (slope × 1000 ticks)", when, drift(app), drift(when + "/sleep"), "BL-sleep", "µs", Goal::AtMost,
@@ -264,8 +263,7 @@ int main(int argc, char** argv)
         row("CPU over 10 s spinning (Xvfb)", when, value(app, "cpu_10s_ms"), value(ui, "cpu_10s_ms"), "BL-UI", "ms",
             Goal::AtMost, 1.05);
         row("CPU over 10 s at rest", when, value(when + "/rest_app", "rest_cpu_10s_ms"),
-            value(when + "/rest_qt", "rest_cpu_10s_ms"), "BL-Qt", "ms", Goal::AtMost, 1.0,
-            "≤ 1 × (or < 0.2 ms)", 0.2);
+            value(when + "/rest_qt", "rest_cpu_10s_ms"), "BL-Qt", "ms", Goal::AtMost, 1.0, "≤ 1 × (or < 0.2 ms)", 0.2);
         row("GUI-thread wake-ups over 10 s at rest", when, value(when + "/rest_app", "rest_gui_wakeups"),
             value(when + "/rest_qt", "rest_gui_wakeups"), "BL-Qt", "", Goal::None, 0);
         row("Timer-thread wake-ups over 10 s at rest", when, value(when + "/rest_app", "rest_service_wakeups"),

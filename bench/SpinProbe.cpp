@@ -17,9 +17,9 @@
 #include "TickRecorder.h"
 
 #include "Unit1.h"
+#include "base/PeriodicTimerService.h"
 #include "controls/NewCtrls.h"
 #include "platform/Fonts.h"
-#include "base/PeriodicTimerService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,8 +40,7 @@ constexpr std::int64_t kPeriodNs = 30'000'000;
 // widget and flushes the backing store) and, when the surface holds a tick that has not been
 // shown yet, takes it as a frame: its time against the grid, and from that tick's wake-up and
 // deadline to here.
-class ScreenProbe : public QObject
-{
+class ScreenProbe : public QObject {
 public:
     ScreenProbe(QWidget* window, const TickRecorder& grid) : m_grid(grid) { window->installEventFilter(this); }
 
@@ -104,13 +103,9 @@ private:
 // TimerActive will post (the first one after the last hand-over ran: later ones are dropped
 // while one is pending, and this mirrors that rule); the GUI thread takes it when the queued
 // call arrives and, once spinTick has drawn, gives it to the screen probe.
-class HandOverProbe : public QObject
-{
+class HandOverProbe : public QObject {
 public:
-    HandOverProbe(TForm1& form, ScreenProbe& screen) : m_form(form), m_screen(screen)
-    {
-        form.installEventFilter(this);
-    }
+    HandOverProbe(TForm1& form, ScreenProbe& screen) : m_form(form), m_screen(screen) { form.installEventFilter(this); }
 
     // On the timer thread, before TimerActive.
     void tickWoke(std::int64_t wakeNs)
@@ -164,10 +159,7 @@ struct Run {
 };
 
 // Every 20th tick is the one a planted skip or burst fault hits.
-bool faultTick(int call)
-{
-    return call % 20 == 10;
-}
+bool faultTick(int call) { return call % 20 == 10; }
 
 // How late the planted late fault makes a tick: 10 to 20 ms, scattered but the same every run,
 // and still inside the period, so no slot goes without its tick.
@@ -239,7 +231,8 @@ int runApp(const Run& run)
             }
         }
         if (!more && !quitPosted.exchange(true))
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     if (bench::faultIs("drift"))
         form.MMTimer1->setInterval(31);
@@ -304,7 +297,7 @@ int runBaseline(const Run& run)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -33,8 +33,7 @@
 namespace {
 
 // Counts the window's repaints, so a tick is only over once its picture has been painted.
-class RepaintCounter : public QObject
-{
+class RepaintCounter : public QObject {
 public:
     explicit RepaintCounter(QWidget* window) { window->installEventFilter(this); }
     int count() const { return m_count; }
@@ -61,8 +60,7 @@ void untilRepainted(const RepaintCounter& repaints, int before)
     }
 }
 
-class TickDriver
-{
+class TickDriver {
 public:
     virtual ~TickDriver() = default;
     virtual void tick() = 0;
@@ -70,8 +68,7 @@ public:
     virtual int ticksDone() const { return -1; }
 };
 
-class AppTicks : public TickDriver
-{
+class AppTicks : public TickDriver {
 public:
     AppTicks()
     {
@@ -96,8 +93,7 @@ private:
     RepaintCounter m_repaints{&m_form};
 };
 
-class BaselineTicks : public TickDriver
-{
+class BaselineTicks : public TickDriver {
 public:
     explicit BaselineTicks(bool fromTimer) : m_fromTimer(fromTimer)
     {
@@ -137,8 +133,7 @@ private:
 };
 
 // The rules alone, drawing nowhere: what the game itself costs per tick.
-class NoWindow : public SlotOperations
-{
+class NoWindow : public SlotOperations {
     void DrawReel(int, int, bool) override {}
     void DrawMascot(MascotSheet, int) override {}
     void SetStopColour(int, TColor) override {}
@@ -146,8 +141,7 @@ class NoWindow : public SlotOperations
     int draw0to5() override { return 0; }
 };
 
-class CoreTicks : public TickDriver
-{
+class CoreTicks : public TickDriver {
 public:
     CoreTicks() { m_game.startGame(); }
     void tick() override
@@ -198,7 +192,7 @@ BENCHMARK_CAPTURE(spinTick, app, "app")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(spinTick, blui, "ui")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(spinTick, core, "core")->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -37,8 +37,8 @@ bool runOnce(Program& program, bool counted)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string launch = std::to_string(bench::nowNs());
-    std::vector<char*> args = {program.path.data(), const_cast<char*>("--first-frame"),
-                               const_cast<char*>(launch.c_str()), nullptr};
+    std::vector<char*> args
+        = {program.path.data(), const_cast<char*>("--first-frame"), const_cast<char*>(launch.c_str()), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.path.c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -84,7 +84,7 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

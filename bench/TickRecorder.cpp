@@ -3,9 +3,11 @@
 #include "GridFigures.h"
 #include "ProbeSupport.h"
 
-
 TickRecorder::TickRecorder(std::int64_t periodNs, int ticks, int cpuFromTick, int cpuTicks)
-    : m_period(periodNs), m_ticks(ticks), m_cpuFrom(cpuFromTick), m_cpuTicks(cpuTicks)
+    : m_period(periodNs),
+      m_ticks(ticks),
+      m_cpuFrom(cpuFromTick),
+      m_cpuTicks(cpuTicks)
 {
     m_wakes.reserve(static_cast<std::size_t>(ticks));
 }

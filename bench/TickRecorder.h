@@ -8,8 +8,7 @@
 // (start plus whole periods, see GridFigures), and the process's CPU time over a window of the
 // run. The same recorder serves our timer service and the baselines, so their figures mean the
 // same thing.
-class TickRecorder
-{
+class TickRecorder {
 public:
     // cpuFromTick and cpuTicks place the CPU window: it opens at that tick's wake-up and closes
     // cpuTicks ticks later.

@@ -31,9 +31,9 @@ void serviceTick(std::uint32_t id, void* user)
 {
     const std::int64_t wake = bench::nowNs();
     auto& run = *static_cast<ServiceRun*>(user);
-    const std::int64_t deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      PeriodicTimerService::tickDeadline().time_since_epoch())
-                                      .count();
+    const std::int64_t deadline
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(PeriodicTimerService::tickDeadline().time_since_epoch())
+              .count();
     if (run.recorder.count() == 0) {
         run.recorder.setGridStart(deadline - kPeriodNs);
         run.tid = bench::currentTid();
@@ -92,7 +92,7 @@ int runSleep(int ticks, int cpuFrom, int cpuTicks)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -58,7 +58,7 @@ QImage enlarge(const QImage& source, int factor)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -78,12 +78,10 @@ int main(int argc, char* argv[])
     for (int i = 3; i < argc; ++i) {
         char* end = nullptr;
         const long size = std::strtol(argv[i], &end, 10);
-        const QImage* source = (*end == '\0' && size > 0 && size <= 1024)
-                                   ? sourceFor(images, static_cast<int>(size))
-                                   : nullptr;
+        const QImage* source
+            = (*end == '\0' && size > 0 && size <= 1024) ? sourceFor(images, static_cast<int>(size)) : nullptr;
         if (!source) {
-            std::fprintf(stderr, "poteicons: no icon image scales to %s by a whole number\n",
-                         argv[i]);
+            std::fprintf(stderr, "poteicons: no icon image scales to %s by a whole number\n", argv[i]);
             return 1;
         }
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);

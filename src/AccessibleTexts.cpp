@@ -44,13 +44,16 @@ constexpr std::array<const char*, 3> kOutcomes = {
 
 QString side(int reel) { return translated(kReelSides[static_cast<std::size_t>(reel - 1)]); }
 
-} // namespace
+}  // namespace
 
 namespace AccessibleTexts {
 
 QString goDescription() { return QCoreApplication::translate("TForm1", "スロットをスタートします"); }
 QString stopName(int reel) { return QCoreApplication::translate("TForm1", "ストップ%1").arg(reel); }
-QString stopDescription(int reel) { return QCoreApplication::translate("TForm1", "%1のリールを止めます").arg(side(reel)); }
+QString stopDescription(int reel)
+{
+    return QCoreApplication::translate("TForm1", "%1のリールを止めます").arg(side(reel));
+}
 QString reelName(int reel) { return QCoreApplication::translate("TForm1", "リール%1").arg(reel); }
 QString reelDescription(int reel) { return QCoreApplication::translate("TForm1", "%1のリール").arg(side(reel)); }
 QString mascotName() { return QCoreApplication::translate("TForm1", "ぽてまる"); }
@@ -73,4 +76,4 @@ QString outcome(Outcome result, bool firedUp, const std::array<QString, 3>& show
     return sentence;
 }
 
-} // namespace AccessibleTexts
+}  // namespace AccessibleTexts

@@ -29,4 +29,4 @@ QString faceName(MascotSheet sheet, int frame);
 // right, and that the mascot is fired up when it is.
 QString outcome(Outcome result, bool firedUp, const std::array<QString, 3>& shown);
 
-} // namespace AccessibleTexts
+}  // namespace AccessibleTexts

@@ -24,7 +24,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 namespace Keys {
 
@@ -48,4 +48,4 @@ void install(QWidget& window, QAbstractButton& goButton, const std::array<QAbstr
     aboutItem.setShortcut(about());
 }
 
-} // namespace Keys
+}  // namespace Keys

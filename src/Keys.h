@@ -24,4 +24,4 @@ QKeySequence about();
 void install(QWidget& window, QAbstractButton& go, const std::array<QAbstractButton*, 3>& stops, QAction& quit,
              QAction& about);
 
-} // namespace Keys
+}  // namespace Keys

@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
-#include "controls/AccessibleBox.h"
-#include "controls/AccessibleNotice.h"
 #include "AccessibleTexts.h"
 #include "Keys.h"
 #include "Unit2.h"
-#include "zoom/ZoomKeys.h"
 #include "art/Pictures.h"
+#include "base/PeriodicTimerService.h"
+#include "controls/AccessibleBox.h"
+#include "controls/AccessibleNotice.h"
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
 #include "platform/Application.h"
@@ -14,8 +14,8 @@
 #include "platform/ColorToRGB.h"
 #include "platform/Component.h"
 #include "platform/Fonts.h"
-#include "base/PeriodicTimerService.h"
 #include "platform/QuitSignals.h"
+#include "zoom/ZoomKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,7 +38,7 @@ constexpr std::array<QRect, 3> kReelWindows = {QRect(10, 10, 32, 32), QRect(46, 
 constexpr std::array<QRect, 3> kReelFrames = {QRect(9, 9, 34, 34), QRect(45, 9, 34, 34), QRect(81, 9, 34, 34)};
 constexpr QRect kMascotBox(124, 10, 31, 31);
 constexpr int kCell = kStripCell;  // a reel symbol, and a frame of a mascot sheet
-constexpr int kFrameShown = 31;    // the last row and column of a frame are never shown
+constexpr int kFrameShown = 31;  // the last row and column of a frame are never shown
 
 constexpr QRect kGoButton(123, 46, 36, 31);
 constexpr std::array<QRect, 3> kStopButtons = {QRect(9, 47, 33, 29), QRect(45, 47, 33, 29), QRect(81, 47, 33, 29)};
@@ -94,7 +94,7 @@ QImage loadPicture(const char* path)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-} // namespace
+}  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
@@ -261,7 +261,8 @@ void TForm1::TimerActive(QObject*)
     if (m_tickPending.exchange(true))
         return;
     const std::uint32_t arming = m_spinArming.load();
-    QMetaObject::invokeMethod(this, [this, arming] { processSpinTick(arming); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, arming] { processSpinTick(arming); }, Qt::QueuedConnection);
 }
 
 void TForm1::processSpinTick(std::uint32_t arming)
@@ -353,15 +354,9 @@ void TForm1::setTimer(SlotTimer timer, bool on)
 {
     QTimer* show = nullptr;
     switch (timer) {
-    case SlotTimer::Spin:
-        switchSpinTimer(on);
-        return;
-    case SlotTimer::WinShow:
-        show = Timer1;
-        break;
-    case SlotTimer::NearMiss:
-        show = Timer2;
-        break;
+    case SlotTimer::Spin: switchSpinTimer(on); return;
+    case SlotTimer::WinShow: show = Timer1; break;
+    case SlotTimer::NearMiss: show = Timer2; break;
     }
     if (!on)
         show->stop();
@@ -369,10 +364,7 @@ void TForm1::setTimer(SlotTimer timer, bool on)
         show->start();
 }
 
-int TForm1::draw0to5()
-{
-    return m_scriptedDraw ? m_scriptedDraw() : m_random.draw0to5();
-}
+int TForm1::draw0to5() { return m_scriptedDraw ? m_scriptedDraw() : m_random.draw0to5(); }
 
 void TForm1::copyToSurface(const QImage& source, const QRect& from, QPoint to)
 {

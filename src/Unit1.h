@@ -99,7 +99,7 @@ private:
     std::array<QImage, 5> m_sheets;
 
     bool m_created = false;  // FormCreate has run: ticks may be processed from now on
-    bool m_spinOn = false;   // the spin timer as the game switched it (GUI thread only)
+    bool m_spinOn = false;  // the spin timer as the game switched it (GUI thread only)
     // Which arming of the spin timer a tick belongs to; a tick from an earlier arming is stale.
     std::atomic<std::uint32_t> m_spinArming{0};
     // A tick is on its way to the GUI thread; later ones are dropped until it has run, so a busy

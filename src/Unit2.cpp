@@ -7,10 +7,10 @@
 #include "platform/Fonts.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QScreen>
 
 namespace {
@@ -26,7 +26,7 @@ QLabel* makeLabel(QWidget* parent, QPoint at, const char* text, int pixels = kFo
     return label;
 }
 
-} // namespace
+}  // namespace
 
 TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
 {

@@ -96,8 +96,9 @@ QImage contactSheet(const QImage& strip, const std::vector<QImage>& sheets)
     for (std::size_t s = 0; s < sheets.size(); ++s, y += rowHeight) {
         for (int f = 0; f < 3; ++f) {
             const int x = gap + f * (cell + gap);
-            label(p, x, y + 18, QStringLiteral("%1 %2").arg(QString::fromLatin1(kSheets[s].title),
-                                                            QString::fromLatin1(kSheets[s].frames[f])));
+            label(p, x, y + 18,
+                  QStringLiteral("%1 %2").arg(QString::fromLatin1(kSheets[s].title),
+                                              QString::fromLatin1(kSheets[s].frames[f])));
             drawScaled(p, x, y + top, sheetFrame(sheets[s], f), scale);
         }
     }
@@ -121,8 +122,7 @@ QImage playOrders(const std::vector<QImage>& sheets)
     };
     constexpr int scale = 4, cell = 31 * scale, gap = 12, top = 24;
     constexpr int rowHeight = top + cell + gap;
-    QImage out(gap + 8 * (cell + gap), gap + static_cast<int>(orders.size()) * rowHeight,
-               QImage::Format_ARGB32);
+    QImage out(gap + 8 * (cell + gap), gap + static_cast<int>(orders.size()) * rowHeight, QImage::Format_ARGB32);
     out.fill(kPaper);
     QPainter p(&out);
     QFont font = p.font();
@@ -172,8 +172,8 @@ QImage reelsAt(int scale, const QImage& strip, const std::vector<QImage>& sheets
         int sheet, frame;
     };
     const Row rows[6] = {
-        {{128, 64, 32}, 0, 0},  {{96, 96, 32}, 0, 1}, {{32, 64, 96}, 0, 2},
-        {{96, 96, 96}, 3, 1},   {{64, 64, 32}, 2, 0}, {{128, 128, 128}, 4, 0},
+        {{128, 64, 32}, 0, 0}, {{96, 96, 32}, 0, 1}, {{32, 64, 96}, 0, 2},
+        {{96, 96, 96}, 3, 1},  {{64, 64, 32}, 2, 0}, {{128, 128, 128}, 4, 0},
     };
     for (int i = 0; i < 6; ++i)
         drawWindowRow(p, 8 + 4 * 40 + 40 + (i % 2) * 173, 8 + (i / 2) * 60, strip, rows[i].reels,
@@ -212,7 +212,7 @@ QImage icons()
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -31,10 +31,22 @@ namespace {
 
 // The standard 16-colour palette in its usual index order, as (R, G, B).
 constexpr std::array<std::array<std::uint8_t, 3>, 16> kPalette{{
-    {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x80, 0x00}, {0x80, 0x80, 0x00},
-    {0x00, 0x00, 0x80}, {0x80, 0x00, 0x80}, {0x00, 0x80, 0x80}, {0xC0, 0xC0, 0xC0},
-    {0x80, 0x80, 0x80}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
-    {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x80, 0x00, 0x00},
+    {0x00, 0x80, 0x00},
+    {0x80, 0x80, 0x00},
+    {0x00, 0x00, 0x80},
+    {0x80, 0x00, 0x80},
+    {0x00, 0x80, 0x80},
+    {0xC0, 0xC0, 0xC0},
+    {0x80, 0x80, 0x80},
+    {0xFF, 0x00, 0x00},
+    {0x00, 0xFF, 0x00},
+    {0xFF, 0xFF, 0x00},
+    {0x00, 0x00, 0xFF},
+    {0xFF, 0x00, 0xFF},
+    {0x00, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 constexpr int kTransparent = -1;
@@ -42,7 +54,7 @@ constexpr int kCell = 32;
 
 struct Frame {
     std::string description;
-    std::vector<std::vector<int>> rows; // palette index or kTransparent per pixel
+    std::vector<std::vector<int>> rows;  // palette index or kTransparent per pixel
 };
 
 struct PixelMap {
@@ -97,8 +109,9 @@ PixelMap readPixelMap(const std::string& path, int size)
 
         if (line.rfind("frame", 0) == 0 && (line.size() == 5 || line[5] == ' ')) {
             if (!map.frames.empty() && static_cast<int>(map.frames.back().rows.size()) != size)
-                fail(where, "the previous frame has " + std::to_string(map.frames.back().rows.size())
-                                + " rows, not " + std::to_string(size));
+                fail(where,
+                     "the previous frame has " + std::to_string(map.frames.back().rows.size()) + " rows, not "
+                         + std::to_string(size));
             map.frames.push_back({line.size() > 6 ? line.substr(6) : std::string(), {}});
             continue;
         }
@@ -109,8 +122,7 @@ PixelMap readPixelMap(const std::string& path, int size)
         if (static_cast<int>(frame.rows.size()) == size)
             fail(where, "frame has more than " + std::to_string(size) + " rows");
         if (static_cast<int>(line.size()) != size)
-            fail(where, "row is " + std::to_string(line.size()) + " characters wide, not "
-                            + std::to_string(size));
+            fail(where, "row is " + std::to_string(line.size()) + " characters wide, not " + std::to_string(size));
         std::vector<int> row;
         for (const char c : line) {
             const auto it = legend.find(c);
@@ -123,16 +135,25 @@ PixelMap readPixelMap(const std::string& path, int size)
     if (map.frames.empty())
         fail(path, "no frames");
     if (static_cast<int>(map.frames.back().rows.size()) != size)
-        fail(path, "the last frame has " + std::to_string(map.frames.back().rows.size())
-                       + " rows, not " + std::to_string(size));
+        fail(path,
+             "the last frame has " + std::to_string(map.frames.back().rows.size()) + " rows, not "
+                 + std::to_string(size));
     return map;
 }
 
 class Bytes {
 public:
     void u8(unsigned v) { m_data.push_back(static_cast<std::uint8_t>(v)); }
-    void u16(unsigned v) { u8(v & 0xFF); u8((v >> 8) & 0xFF); }
-    void u32(std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void u16(unsigned v)
+    {
+        u8(v & 0xFF);
+        u8((v >> 8) & 0xFF);
+    }
+    void u32(std::uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
     void append(const Bytes& other) { m_data.insert(m_data.end(), other.m_data.begin(), other.m_data.end()); }
     std::size_t size() const { return m_data.size(); }
     const std::vector<std::uint8_t>& data() const { return m_data; }
@@ -141,7 +162,7 @@ private:
     std::vector<std::uint8_t> m_data;
 };
 
-using Image = std::vector<std::vector<int>>; // rows top to bottom
+using Image = std::vector<std::vector<int>>;  // rows top to bottom
 
 int stride(int bitsPerRow) { return (bitsPerRow + 31) / 32 * 4; }
 
@@ -150,14 +171,14 @@ void putInfoHeader(Bytes& out, int width, int height, std::uint32_t imageBytes)
     out.u32(40);
     out.u32(static_cast<std::uint32_t>(width));
     out.u32(static_cast<std::uint32_t>(height));
-    out.u16(1);          // planes
-    out.u16(4);          // bits per pixel
-    out.u32(0);          // BI_RGB: uncompressed
+    out.u16(1);  // planes
+    out.u16(4);  // bits per pixel
+    out.u32(0);  // BI_RGB: uncompressed
     out.u32(imageBytes);
-    out.u32(0);          // no preferred resolution
+    out.u32(0);  // no preferred resolution
     out.u32(0);
-    out.u32(16);         // colours used: the whole palette
-    out.u32(0);          // all colours important
+    out.u32(16);  // colours used: the whole palette
+    out.u32(0);  // all colours important
 }
 
 void putPalette(Bytes& out)
@@ -263,17 +284,17 @@ Bytes icoFile(const PixelMap& large, const PixelMap& small)
     const int sizes[2] = {32, 16};
 
     Bytes out;
-    out.u16(0); // reserved
-    out.u16(1); // icon
-    out.u16(2); // images
+    out.u16(0);  // reserved
+    out.u16(1);  // icon
+    out.u16(2);  // images
     std::uint32_t offset = 6 + 2 * 16;
     for (int i = 0; i < 2; ++i) {
         out.u8(static_cast<unsigned>(sizes[i]));
         out.u8(static_cast<unsigned>(sizes[i]));
-        out.u8(16); // colours
+        out.u8(16);  // colours
         out.u8(0);
-        out.u16(1); // planes
-        out.u16(4); // bits per pixel
+        out.u16(1);  // planes
+        out.u16(4);  // bits per pixel
         out.u32(static_cast<std::uint32_t>(images[i].size()));
         out.u32(offset);
         offset += static_cast<std::uint32_t>(images[i].size());
@@ -299,7 +320,7 @@ int usage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

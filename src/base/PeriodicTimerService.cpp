@@ -27,7 +27,7 @@ struct SchedAttr {
     std::uint64_t period;
 };
 #endif
-} // namespace
+}  // namespace
 
 PeriodicTimerService& PeriodicTimerService::instance()
 {
@@ -94,10 +94,7 @@ void PeriodicTimerService::setRefusing(bool refusing)
     m_refusing = refusing;
 }
 
-PeriodicTimerService::Clock::time_point PeriodicTimerService::tickDeadline()
-{
-    return currentDeadline;
-}
+PeriodicTimerService::Clock::time_point PeriodicTimerService::tickDeadline() { return currentDeadline; }
 
 // On a busy machine the scheduler lets a thread that wakes wait until the running thread's time
 // slice is over, a few milliseconds, unless the woken one asks for a shorter slice of its own. A
@@ -153,9 +150,8 @@ void PeriodicTimerService::run()
             m_wake.wait(lock);
             continue;
         }
-        const auto due = std::min_element(
-            m_timers.begin(), m_timers.end(),
-            [](const Timer& a, const Timer& b) { return a.deadline < b.deadline; });
+        const auto due = std::min_element(m_timers.begin(), m_timers.end(),
+                                          [](const Timer& a, const Timer& b) { return a.deadline < b.deadline; });
         const Clock::time_point now = Clock::now();
         if (now < due->deadline) {
             // A copy: the list may change while we sleep. Woken early, by a new timer, a cancel

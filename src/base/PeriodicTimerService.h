@@ -13,8 +13,7 @@
 // the first timer, calls each timer's callback every period on absolute deadlines, so the ticks
 // keep their rhythm however long a callback takes. A callback that overruns by more than a
 // period gets one late tick, not a burst of catch-up ticks, and the next ones stay on the grid.
-class PeriodicTimerService
-{
+class PeriodicTimerService {
 public:
     using Callback = void (*)(std::uint32_t id, void* user);
     using Clock = std::chrono::steady_clock;
@@ -40,8 +39,7 @@ public:
 
     // Runs f while the callback of id is guaranteed not to be running, so a callback's data can
     // be changed without the tick itself taking a lock. On the service thread f runs at once.
-    template <class F>
-    void whileNotTicking(std::uint32_t id, F&& f)
+    template <class F> void whileNotTicking(std::uint32_t id, F&& f)
     {
         if (id == 0 || onServiceThread()) {
             f();
@@ -53,8 +51,7 @@ public:
         ++m_holders;
         m_tickDone.wait(lock, [&] { return m_runningId != id; });
         // The service thread needs the lock to start the next tick, so holding it keeps it off.
-        struct Release
-        {
+        struct Release {
             PeriodicTimerService& service;
             ~Release()
             {
@@ -79,8 +76,7 @@ public:
     static void requestPromptWakeups();
 
 private:
-    struct Timer
-    {
+    struct Timer {
         std::uint32_t id;
         Clock::duration period;
         Clock::time_point deadline;
@@ -92,12 +88,12 @@ private:
     std::uint32_t nextId();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;     // the service thread: timers changed or stopping
-    std::condition_variable m_tickDone; // cancellers: a tick has finished
+    std::condition_variable m_wake;  // the service thread: timers changed or stopping
+    std::condition_variable m_tickDone;  // cancellers: a tick has finished
     std::vector<Timer> m_timers;
     std::uint32_t m_lastId = 0;
     std::uint32_t m_runningId = 0;
-    int m_holders = 0; // callers of whileNotTicking waiting for a tick to end
+    int m_holders = 0;  // callers of whileNotTicking waiting for a tick to end
     bool m_stopping = false;
     bool m_refusing = false;
     std::thread m_thread;

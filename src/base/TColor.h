@@ -7,10 +7,7 @@
 // is asked. Plain integers on purpose: the game rules compare and store them without Qt.
 using TColor = std::int32_t;
 
-constexpr TColor systemColor(int index)
-{
-    return static_cast<TColor>(0x80000000u | static_cast<std::uint32_t>(index));
-}
+constexpr TColor systemColor(int index) { return static_cast<TColor>(0x80000000u | static_cast<std::uint32_t>(index)); }
 
 constexpr bool isSystemColor(TColor colour) { return colour < 0; }
 

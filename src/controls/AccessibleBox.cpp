@@ -32,7 +32,8 @@ public:
     {
         const QString all = shown();
         startOffset = qBound(0, startOffset, static_cast<int>(all.size()));
-        endOffset = endOffset < 0 ? static_cast<int>(all.size()) : qBound(startOffset, endOffset, static_cast<int>(all.size()));
+        endOffset = endOffset < 0 ? static_cast<int>(all.size())
+                                  : qBound(startOffset, endOffset, static_cast<int>(all.size()));
         return all.mid(startOffset, endOffset - startOffset);
     }
     int characterCount() const override { return static_cast<int>(shown().size()); }
@@ -64,11 +65,13 @@ QAccessibleInterface* boxFactory(const QString& className, QObject* object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TAccessibleBox::TAccessibleBox(const QString& name, const QString& description, int state, TextOf textOf,
                                QWidget* parent)
-    : QWidget(parent), m_state(state), m_textOf(std::move(textOf))
+    : QWidget(parent),
+      m_state(state),
+      m_textOf(std::move(textOf))
 {
     static const bool installed = (QAccessible::installFactory(boxFactory), true);
     (void)installed;

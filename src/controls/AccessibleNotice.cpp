@@ -12,7 +12,7 @@ QAccessibleInterface* noticeFactory(const QString& className, QObject* object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TAccessibleNotice::TAccessibleNotice(QWidget* parent) : QWidget(parent)
 {

@@ -32,10 +32,7 @@ void TMMTimer::setInterval(std::uint32_t interval)
     RearmTimer();
 }
 
-const TNotifyEvent& TMMTimer::OnTimer() const
-{
-    return m_onTimer[m_currentOnTimer.load(std::memory_order_acquire)];
-}
+const TNotifyEvent& TMMTimer::OnTimer() const { return m_onTimer[m_currentOnTimer.load(std::memory_order_acquire)]; }
 
 void TMMTimer::setOnTimer(TNotifyEvent handler)
 {
@@ -43,9 +40,9 @@ void TMMTimer::setOnTimer(TNotifyEvent handler)
     // because that switch waited for them.
     const int spare = 1 - m_currentOnTimer.load(std::memory_order_relaxed);
     m_onTimer[spare] = std::move(handler);
-    PeriodicTimerService::instance().whileNotTicking(
-        m_lastArmedId.load(std::memory_order_acquire),
-        [this, spare] { m_currentOnTimer.store(spare, std::memory_order_release); });
+    PeriodicTimerService::instance().whileNotTicking(m_lastArmedId.load(std::memory_order_acquire), [this, spare] {
+        m_currentOnTimer.store(spare, std::memory_order_release);
+    });
 }
 
 void TMMTimer::Loaded()
@@ -61,10 +58,7 @@ void TMMTimer::TimerTick()
         handler(this);
 }
 
-void TMMTimer::MMTimerCallback(std::uint32_t /*id*/, void* user)
-{
-    static_cast<TMMTimer*>(user)->TimerTick();
-}
+void TMMTimer::MMTimerCallback(std::uint32_t /*id*/, void* user) { static_cast<TMMTimer*>(user)->TimerTick(); }
 
 void TMMTimer::RearmTimer()
 {

@@ -11,8 +11,7 @@
 #include <cstdint>
 
 // The service had no periodic timer to give.
-class EMMTimerError : public Exception
-{
+class EMMTimerError : public Exception {
 public:
     EMMTimerError() : Exception(std::string(QT_TRANSLATE_NOOP("TForm1", "No timer available"))) {}
 };
@@ -28,8 +27,7 @@ public:
 // Switching the timer off, setting OnTimer and destroying it wait for a tick that is running on
 // the service thread, so whoever does that from another thread must not hold a lock the handler
 // is waiting for. A handler may switch its own timer off or change Interval, but not delete it.
-class TMMTimer : public TComponent
-{
+class TMMTimer : public TComponent {
     Q_OBJECT
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
     Q_PROPERTY(std::uint32_t Interval READ Interval WRITE setInterval)
@@ -58,7 +56,7 @@ private:
     static void MMTimerCallback(std::uint32_t id, void* user);
     void RearmTimer();
 
-    std::atomic<std::uint32_t> m_timerId{0}; // TimerID
+    std::atomic<std::uint32_t> m_timerId{0};  // TimerID
     // The last timer this component armed. A handler that switches its own timer off leaves
     // TimerID at 0 while its tick is still running; waiting on this id still finds that tick.
     std::atomic<std::uint32_t> m_lastArmedId{0};

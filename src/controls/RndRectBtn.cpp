@@ -22,8 +22,7 @@ namespace {
 // (0, 0, W, H) grown by these amounts. Every rectangle overhangs two sides, so only the inner
 // part of each outline lands on the button. Drawn in this order; pushed, each colour takes the
 // rectangle of its partner (light with shadow, highlight with dark shadow).
-struct BevelBand
-{
+struct BevelBand {
     TColor TRndRectBtn::BevelColours::*atRest;
     TColor TRndRectBtn::BevelColours::*pushed;
     int left, top, right, bottom;
@@ -38,15 +37,11 @@ constexpr std::array<BevelBand, 4> bevelBands{{
 
 constexpr int bevelPenWidth = 3;
 
-QColor rgbColour(TColor rgb)
-{
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
+QColor rgbColour(TColor rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 // The outline a 3-pixel pen follows for the rectangle (left, top)-(right, bottom): through the
 // centres of its first and last columns and rows, so the pen covers one pixel either side.
-QPainterPath roundedOutline(int left, int top, int right, int bottom, int ellipseWidth,
-                            int ellipseHeight)
+QPainterPath roundedOutline(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
 {
     const int width = right - left;
     const int height = bottom - top;
@@ -70,7 +65,7 @@ QBrush focusPattern(const QColor& textColour)
     return QBrush(pattern);
 }
 
-} // namespace
+}  // namespace
 
 TRndRectBtn::TRndRectBtn(QWidget* parent) : QPushButton(parent)
 {
@@ -145,16 +140,15 @@ TRndRectBtn::BevelColours TRndRectBtn::bevelColours(TColor rgb)
     BevelColours colours{};
     colours.highlight = static_cast<TColor>(((inverse >> 2) & 0x3F3F3Fu) ^ 0xFFFFFFu);
     colours.light = static_cast<TColor>(
-        static_cast<std::uint32_t>(assemble((inverse & 0xFF) * 2 / 3, ((inverse >> 8) & 0xFF) * 2 / 3,
-                                            ((inverse >> 16) & 0xFF) * 2 / 3))
+        static_cast<std::uint32_t>(
+            assemble((inverse & 0xFF) * 2 / 3, ((inverse >> 8) & 0xFF) * 2 / 3, ((inverse >> 16) & 0xFF) * 2 / 3))
         ^ 0xFFFFFFu);
     colours.shadow = assemble(channel(0) * 3 / 4, channel(8) * 3 / 4, channel(16) * 3 / 4);
     colours.darkShadow = static_cast<TColor>((value >> 1) & 0x7F7F7Fu);
     return colours;
 }
 
-QRegion TRndRectBtn::roundRectRegion(int left, int top, int right, int bottom, int ellipseWidth,
-                                     int ellipseHeight)
+QRegion TRndRectBtn::roundRectRegion(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
 {
     if (left > right)
         std::swap(left, right);
@@ -208,11 +202,8 @@ void TRndRectBtn::changeEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::EnabledChange:
-    case QEvent::PaletteChange:
-        update();
-        break;
-    default:
-        break;
+    case QEvent::PaletteChange: update(); break;
+    default: break;
     }
 }
 
@@ -280,8 +271,8 @@ void TRndRectBtn::DrawFace(QPainter& painter)
     for (const BevelBand& band : bevelBands) {
         const TColor pen = colours.*(look == Look::Pushed ? band.pushed : band.atRest);
         painter.setPen(QPen(rgbColour(pen), bevelPenWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.drawPath(roundedOutline(band.left, band.top, w + band.right, h + band.bottom,
-                                        m_ellipseWidth + 4, m_ellipseHeight + 4));
+        painter.drawPath(roundedOutline(band.left, band.top, w + band.right, h + band.bottom, m_ellipseWidth + 4,
+                                        m_ellipseHeight + 4));
     }
 
     QColor textColour = palette().color(foregroundRole());
@@ -292,8 +283,7 @@ void TRndRectBtn::DrawFace(QPainter& painter)
         // is centred on the whole height; a caption too tall starts above the margin and is
         // cut off 2 pixels above the bottom.
         const QRect margins(4, 2, w - 8, h - 4);
-        const int textHeight =
-            QFontMetrics(font()).boundingRect(margins, Qt::TextWordWrap, caption).height();
+        const int textHeight = QFontMetrics(font()).boundingRect(margins, Qt::TextWordWrap, caption).height();
         const int textTop = (2 + (h - 2) - textHeight) / 2;
         QRect textRect(QPoint(4, textTop), QPoint(w - 4 - 1, h - 2 - 1));
         const auto drawCaption = [&](const QRect& where, const QColor& colour) {
@@ -304,12 +294,8 @@ void TRndRectBtn::DrawFace(QPainter& painter)
             painter.restore();
         };
         switch (look) {
-        case Look::Normal:
-            drawCaption(textRect, textColour);
-            break;
-        case Look::Pushed:
-            drawCaption(textRect.translated(1, 1), textColour);
-            break;
+        case Look::Normal: drawCaption(textRect, textColour); break;
+        case Look::Pushed: drawCaption(textRect.translated(1, 1), textColour); break;
         case Look::Disabled:
             drawCaption(textRect.translated(1, 1), toQColor(clHighlightText));
             textColour = toQColor(clGrayText);
@@ -336,7 +322,7 @@ void TRndRectBtn::drawFocusMark(QPainter& painter, const QColor& textColour)
     } else {
         // A one-pixel rounded ring: the rounded region 3 pixels in, less the one 4 pixels in.
         ring = roundRectRegion(3, 3, w - 3, h - 3, m_ellipseWidth - 6, m_ellipseHeight - 6)
-               - roundRectRegion(4, 4, w - 4, h - 4, m_ellipseWidth - 8, m_ellipseHeight - 8);
+            - roundRectRegion(4, 4, w - 4, h - 4, m_ellipseWidth - 8, m_ellipseHeight - 8);
     }
     painter.save();
     painter.setClipRegion(ring, Qt::IntersectClip);

@@ -12,8 +12,7 @@ class QPainter;
 // an optional dotted rounded ring. The widget is cut to its rounded shape, so the corners show
 // the parent and pass their clicks to it. Pressing, clicking and keyboard handling are
 // QPushButton's own.
-class TRndRectBtn : public QPushButton
-{
+class TRndRectBtn : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(TColor Color READ Color WRITE setColor)
     Q_PROPERTY(int EllipseWidth READ EllipseWidth WRITE setEllipseWidth)
@@ -22,8 +21,7 @@ class TRndRectBtn : public QPushButton
 
 public:
     // The four pen colours of the bevel, all plain RGB, from the outer line inwards.
-    struct BevelColours
-    {
+    struct BevelColours {
         TColor highlight;
         TColor light;
         TColor shadow;
@@ -55,8 +53,7 @@ public:
     // the right and bottom coordinates lie one beyond the last column and row plus one, and the
     // corner ellipse is limited to the rectangle's size. An ellipse under 2 pixels in either
     // direction gives a plain rectangle.
-    static QRegion roundRectRegion(int left, int top, int right, int bottom, int ellipseWidth,
-                                   int ellipseHeight);
+    static QRegion roundRectRegion(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -24,8 +24,7 @@ TURLLabel::Opener& currentOpener()
 }
 
 // Assistive tools should announce the label as a link, named by its caption.
-class AccessibleLink : public QAccessibleWidget
-{
+class AccessibleLink : public QAccessibleWidget {
 public:
     explicit AccessibleLink(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Link) {}
 
@@ -44,7 +43,7 @@ QAccessibleInterface* accessibleLinkFactory(const QString& className, QObject* o
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TURLLabel::TURLLabel(QWidget* parent) : TURLLabel(QString(), parent) {}
 
@@ -58,10 +57,7 @@ TURLLabel::TURLLabel(const QString& text, QWidget* parent) : QLabel(text, parent
     setCursor(Qt::PointingHandCursor);
 }
 
-void TURLLabel::setExecutable(bool executable)
-{
-    m_executable = executable;
-}
+void TURLLabel::setExecutable(bool executable) { m_executable = executable; }
 
 void TURLLabel::setHotTrack(bool hotTrack)
 {
@@ -96,10 +92,7 @@ void TURLLabel::setFontColor(TColor colour)
     update();
 }
 
-void TURLLabel::setOpener(Opener opener)
-{
-    currentOpener() = opener ? std::move(opener) : Opener(openWithDesktop);
-}
+void TURLLabel::setOpener(Opener opener) { currentOpener() = opener ? std::move(opener) : Opener(openWithDesktop); }
 
 void TURLLabel::enterEvent(QEnterEvent* event)
 {

@@ -9,8 +9,7 @@
 // A label that behaves as a link: the hand pointer, a hot colour while the pointer is over it,
 // a pushed colour while it is pressed and, with Executable on, every press opens its caption
 // with the desktop's default handler for it.
-class TURLLabel : public QLabel
-{
+class TURLLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(bool Executable READ Executable WRITE setExecutable)
     Q_PROPERTY(bool HotTrack READ HotTrack WRITE setHotTrack)
@@ -55,7 +54,7 @@ private:
 
     bool m_executable = false;
     bool m_hotTrack = true;
-    TColor m_savedColor = clBlack; // SavedColor: black until the pointer first enters hot-tracked
+    TColor m_savedColor = clBlack;  // SavedColor: black until the pointer first enters hot-tracked
     TColor m_hotColor = clAqua;
     TColor m_pushedColor = clRed;
     TColor m_fontColor = clWindowText;

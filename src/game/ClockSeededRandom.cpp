@@ -8,7 +8,4 @@ void ClockSeededRandom::seedFromClock()
     m_engine.seed(static_cast<std::mt19937::result_type>(now ^ (now >> 32)));
 }
 
-int ClockSeededRandom::draw0to5()
-{
-    return m_zeroToFive(m_engine);
-}
+int ClockSeededRandom::draw0to5() { return m_zeroToFive(m_engine); }

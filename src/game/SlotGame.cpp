@@ -52,7 +52,7 @@ constexpr std::array<Frame, 8> kSulk = {{
 
 constexpr int kDroughtGames = 10;  // the fired-up face needs more losses than this in a row
 
-} // namespace
+}  // namespace
 
 int SlotGame::stopTargetFor(int reelPos)
 {
@@ -138,19 +138,14 @@ void SlotGame::requestStop(int i)
     reel.Spinning = 0;
 
     switch (s.StopCount) {
-    case 1:
-        s.stopOrder(1) = reel.StopTarget;
-        break;
+    case 1: s.stopOrder(1) = reel.StopTarget; break;
     case 2:
         s.stopOrder(2) = reel.StopTarget;
         if (s.stopOrder(2) == s.stopOrder(1))
             m_ops.DrawMascot(MascotSheet::Image2, 1);  // tense: two reels agree
         break;
-    case 3:
-        s.stopOrder(3) = reel.StopTarget;
-        break;
-    default:
-        break;
+    case 3: s.stopOrder(3) = reel.StopTarget; break;
+    default: break;
     }
 }
 

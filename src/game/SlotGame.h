@@ -9,14 +9,14 @@
 // What a finished game came to, as the judgement decides it.
 enum class Outcome {
     Loss,
-    Win,       // three equal pictures: the win show runs
+    Win,  // three equal pictures: the win show runs
     NearMiss,  // the first two stops agreed and the third spoiled it: the mascot sulks
 };
 
 struct Judgement {
     Outcome outcome = Outcome::Loss;
-    bool firedUp = false;        // a loss after a long drought: the mascot shows its fired-up face
-    std::array<int, 3> line{};   // the picture (0..3) each reel rests on, from left to right
+    bool firedUp = false;  // a loss after a long drought: the mascot shows its fired-up face
+    std::array<int, 3> line{};  // the picture (0..3) each reel rests on, from left to right
 
     bool operator==(const Judgement&) const = default;
 };

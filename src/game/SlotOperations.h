@@ -12,8 +12,8 @@ enum class MascotSheet {
 };
 
 enum class SlotTimer {
-    Spin,      // 30 ms, drives the reels
-    WinShow,   // 200 ms, the win show
+    Spin,  // 30 ms, drives the reels
+    WinShow,  // 200 ms, the win show
     NearMiss,  // 200 ms, the near-miss show
 };
 

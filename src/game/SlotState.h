@@ -15,9 +15,9 @@ constexpr int stripCellAt(int y) { return ((y % kStripLoop) + kStripLoop) % kStr
 
 // One reel. Positions are strip offsets: the top row of the 32-row window shown in the reel.
 struct TReel {
-    std::int32_t ReelPos = 128;   // at rest one of 32, 64, 96, 128 (128 is the standing mascot)
-    std::int32_t ReelSpeed = 0;   // pixels moved in the current tick
-    std::int32_t Spinning = 0;    // 1 until this reel's stop has been accepted
+    std::int32_t ReelPos = 128;  // at rest one of 32, 64, 96, 128 (128 is the standing mascot)
+    std::int32_t ReelSpeed = 0;  // pixels moved in the current tick
+    std::int32_t Spinning = 0;  // 1 until this reel's stop has been accepted
     std::int32_t StopTarget = 0;  // 0, 32, 64 or 96, chosen when the stop is accepted
 
     bool operator==(const TReel&) const = default;

@@ -14,12 +14,9 @@ ExceptionReporter& reporter()
     return installed;
 }
 
-} // namespace
+}  // namespace
 
-void setExceptionReporter(ExceptionReporter r)
-{
-    reporter() = std::move(r);
-}
+void setExceptionReporter(ExceptionReporter r) { reporter() = std::move(r); }
 
 void showException(const std::exception& error)
 {
@@ -29,5 +26,6 @@ void showException(const std::exception& error)
         reporter()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::translate("TForm1", "ぽてまるスロット"), message);
+    QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::translate("TForm1", "ぽてまるスロット"),
+                          message);
 }

@@ -14,8 +14,7 @@ void showException(const std::exception& error);
 
 // Runs one event handler's body. Qt must never see an exception unwind through its event loop,
 // so every handler of our windows goes through here.
-template <class Handler>
-void guarded(Handler&& handler) noexcept
+template <class Handler> void guarded(Handler&& handler) noexcept
 {
     try {
         handler();

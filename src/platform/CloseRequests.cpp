@@ -13,14 +13,15 @@ namespace {
 
 std::uint32_t internAtom(xcb_connection_t* connection, const char* name)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name);
+    const xcb_intern_atom_cookie_t cookie
+        = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const std::uint32_t atom = reply ? reply->atom : 0;
     std::free(reply);
     return atom;
 }
 
-} // namespace
+}  // namespace
 
 CloseRequests::CloseRequests(QWidget* window) : QObject(window), m_window(window)
 {
@@ -51,8 +52,8 @@ bool CloseRequests::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
     QWindow* handle = m_window->windowHandle();
-    if (!handle || client->window != handle->winId() || client->type != m_protocolsAtom
-        || client->format != 32 || client->data.data32[0] != m_deleteWindowAtom)
+    if (!handle || client->window != handle->winId() || client->type != m_protocolsAtom || client->format != 32
+        || client->data.data32[0] != m_deleteWindowAtom)
         return false;
     // Without a modal box in front Qt delivers the request itself.
     const QWindow* modal = QGuiApplication::modalWindow();

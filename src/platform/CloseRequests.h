@@ -12,8 +12,7 @@ class QWidget;
 // bar's Close and a close asked for by another program all end in; Wayland's close request is
 // not dropped. This filter hands such a request for one top-level window to the window's own
 // close handling, as if no box were open.
-class CloseRequests : public QObject, public QAbstractNativeEventFilter
-{
+class CloseRequests : public QObject, public QAbstractNativeEventFilter {
 public:
     // Does nothing on platforms other than X11. Lives as long as the window (its parent).
     explicit CloseRequests(QWidget* window);

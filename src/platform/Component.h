@@ -5,8 +5,7 @@
 // A non-visual part of a form. Its owner is its Qt parent, which destroys it. Once the form's
 // stored properties have all been set, finishReading() tells every component through Loaded(),
 // the moment at which a component may act on the whole set of its properties.
-class TComponent : public QObject
-{
+class TComponent : public QObject {
     Q_OBJECT
 
 public:

@@ -9,8 +9,8 @@ namespace {
 const QStringList& gothicFaces()
 {
     static const QStringList faces = {
-        QStringLiteral("IPAPGothic"),   QStringLiteral("IPA Pゴシック"),      QStringLiteral("VL PGothic"),
-        QStringLiteral("TakaoPGothic"), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"),
+        QStringLiteral("IPAPGothic"),          QStringLiteral("IPA Pゴシック"),    QStringLiteral("VL PGothic"),
+        QStringLiteral("TakaoPGothic"),        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"),
         QStringLiteral("Droid Sans Japanese"),
     };
     return faces;
@@ -29,12 +29,9 @@ const QString& resolvedFace()
     return face;
 }
 
-} // namespace
+}  // namespace
 
-void mapInterfaceFace()
-{
-    QFont::insertSubstitutions(QString::fromUtf8(kInterfaceFace), gothicFaces());
-}
+void mapInterfaceFace() { QFont::insertSubstitutions(QString::fromUtf8(kInterfaceFace), gothicFaces()); }
 
 QFont interfaceFont(int pixelSize)
 {

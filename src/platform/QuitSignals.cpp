@@ -33,11 +33,10 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 void drainPipe()
 {
     char buffer[16];
-    while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-    }
+    while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {}
 }
 
-} // namespace
+}  // namespace
 
 void QuitSignals::install()
 {
@@ -62,8 +61,7 @@ void QuitSignals::install()
     });
 }
 
-QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
-    : QObject(parent), m_onQuit(std::move(onQuit))
+QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent) : QObject(parent), m_onQuit(std::move(onQuit))
 {
     // Without main's handlers (a test or a probe building the window) the signals keep their
     // default actions, as in any other program.

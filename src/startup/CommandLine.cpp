@@ -16,7 +16,7 @@ QString tryHelp(const QString& program)
     return QStringLiteral("Try '%1 --help' for more information.\n").arg(program);
 }
 
-} // namespace
+}  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
@@ -24,9 +24,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral("A small slot-machine toy with a cheering mascot."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption zoom(QStringLiteral("zoom"),
-                                  QStringLiteral("Draw the window N times its size (%1 to %2).").arg(kFewestZoom).arg(kMostZoom),
-                                  QStringLiteral("N"));
+    const QCommandLineOption zoom(
+        QStringLiteral("zoom"),
+        QStringLiteral("Draw the window N times its size (%1 to %2).").arg(kFewestZoom).arg(kMostZoom),
+        QStringLiteral("N"));
     parser.addOption(zoom);
     // Qt's own options for any Qt program (-platform, -display, -style ...) still reach Qt.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -58,8 +59,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        result.error = program + QStringLiteral(": unexpected argument '%1'\n").arg(parser.positionalArguments().first())
-                       + tryHelp(program);
+        result.error = program
+            + QStringLiteral(": unexpected argument '%1'\n").arg(parser.positionalArguments().first())
+            + tryHelp(program);
         result.exitCode = kUsageExitCode;
         return result;
     }
@@ -68,11 +70,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
         bool number = false;
         const int n = text.toInt(&number);
         if (!number || !isZoomInRange(n)) {
-            result.error = program + QStringLiteral(": --zoom takes a whole number from %1 to %2, not '%3'\n")
-                                         .arg(kFewestZoom)
-                                         .arg(kMostZoom)
-                                         .arg(text)
-                           + tryHelp(program);
+            result.error = program
+                + QStringLiteral(": --zoom takes a whole number from %1 to %2, not '%3'\n")
+                      .arg(kFewestZoom)
+                      .arg(kMostZoom)
+                      .arg(text)
+                + tryHelp(program);
             result.exitCode = kUsageExitCode;
             return result;
         }

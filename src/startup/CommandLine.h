@@ -6,10 +6,10 @@
 
 // What the command line asks for. The game takes no file or other argument, only options.
 struct CommandLine {
-    std::optional<int> zoom;       // --zoom N: the window drawn N times its size
-    std::optional<int> exitCode;   // set when the program is to end at once (help, version, a mistake)
-    QString output;                // for stdout: the help or the version
-    QString error;                 // for stderr: what was wrong, and where to find help
+    std::optional<int> zoom;  // --zoom N: the window drawn N times its size
+    std::optional<int> exitCode;  // set when the program is to end at once (help, version, a mistake)
+    QString output;  // for stdout: the help or the version
+    QString error;  // for stderr: what was wrong, and where to find help
 };
 
 inline constexpr int kUsageExitCode = 2;

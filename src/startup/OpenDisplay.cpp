@@ -43,11 +43,12 @@ void whileOpening(QtMsgType type, const QMessageLogContext& context, const QStri
     // Qt is about to abort from inside its own constructor: nothing may unwind or run
     // destructors from here, so say it in one line on the real stderr and leave at once.
     const QByteArray line = noDisplayLine();
-    [[maybe_unused]] const auto written = ::write(g_stderr >= 0 ? g_stderr : STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
+    [[maybe_unused]] const auto written
+        = ::write(g_stderr >= 0 ? g_stderr : STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
     ::_exit(kNoDisplayExitCode);
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<QApplication> openDisplay(int& argc, char* argv[])
 {

@@ -24,9 +24,9 @@ struct StartedApplication {
 // The benchmarks' way into start-up: they time it from outside and plant faults in it. The
 // program itself passes none.
 struct StartUpHooks {
-    bool guards = true;                   // guardStartUp() first
+    bool guards = true;  // guardStartUp() first
     std::function<void()> beforeDisplay;  // before the application object exists
-    std::function<void()> afterDisplay;   // once it exists, before the window is built
+    std::function<void()> afterDisplay;  // once it exists, before the window is built
 };
 
 // The program's start-up, step for step, as main runs it: the process guards, the command line,

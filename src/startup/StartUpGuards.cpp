@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
 #include <string>
@@ -74,7 +74,7 @@ void keepThreadStacksSmall()
     ::pthread_attr_destroy(&attributes);
 }
 
-} // namespace
+}  // namespace
 
 void guardStartUp()
 {

@@ -47,7 +47,7 @@ QAccessibleInterface* applicationInterface(const QString&, QObject* object)
     return object && object == QCoreApplication::instance() ? new TranslatedApplication : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 InterfaceLanguage chooseLanguage(const QStringList& uiLanguages)
 {

@@ -1,7 +1,7 @@
 #include "zoom/Zoom.h"
 
-#include "zoom/ZoomSetting.h"
 #include "zoom/ZoomHost.h"
+#include "zoom/ZoomSetting.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -76,10 +76,8 @@ bool TZoom::isZoomable(const QWidget* widget)
     switch (widget->windowType()) {
     case Qt::Window:
     case Qt::Dialog:
-    case Qt::Tool:
-        return true;
-    default:
-        return false;
+    case Qt::Tool: return true;
+    default: return false;
     }
 }
 

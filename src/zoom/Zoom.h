@@ -14,8 +14,7 @@ class TZoomHost;
 // The whole-number zoom of every window of the program: 1 (as designed) to 4. At 1 nothing
 // stands between the windows and the desktop; above 1 each window, the About box and the
 // message boxes included, is shown through a TZoomHost as it appears.
-class TZoom : public QObject
-{
+class TZoom : public QObject {
     Q_OBJECT
 
 public:

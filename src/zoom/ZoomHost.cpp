@@ -29,10 +29,12 @@ bool contains(const std::vector<QWidget*>& chain, const QWidget* widget)
     return std::find(chain.begin(), chain.end(), widget) != chain.end();
 }
 
-} // namespace
+}  // namespace
 
 TZoomHost::TZoomHost(QWidget* window, int factor, QWidget* parentHost)
-    : QWidget(parentHost, window->windowFlags()), m_window(window), m_factor(factor)
+    : QWidget(parentHost, window->windowFlags()),
+      m_window(window),
+      m_factor(factor)
 {
     setWindowTitle(window->windowTitle());
     setWindowIcon(window->windowIcon());
@@ -133,26 +135,22 @@ bool TZoomHost::eventFilter(QObject* watched, QEvent* event)
         fitToWindow(frameGeometry().center());
         update();
         break;
-    case QEvent::WindowTitleChange:
-        setWindowTitle(m_window->windowTitle());
-        break;
-    case QEvent::WindowIconChange:
-        setWindowIcon(m_window->windowIcon());
-        break;
+    case QEvent::WindowTitleChange: setWindowTitle(m_window->windowTitle()); break;
+    case QEvent::WindowIconChange: setWindowIcon(m_window->windowIcon()); break;
     case QEvent::Hide: {
         // As at 1x, the keys go back to the owner when a box goes away; the desktop would hand
         // them to the window's own (absent) owner window instead.
         // Later, once the box has left Qt's list of modal windows, which refuses activation to
         // the windows a modal one blocks.
         // Qt has already deactivated the window itself by now; the desktop's focus is the host's.
-        const bool hadKeys = QGuiApplication::focusWindow() == windowHandle() || QApplication::activeWindow() == m_window;
+        const bool hadKeys
+            = QGuiApplication::focusWindow() == windowHandle() || QApplication::activeWindow() == m_window;
         hide();
         if (hadKeys && parentWidget())
             QMetaObject::invokeMethod(parentWidget(), &QWidget::activateWindow, Qt::QueuedConnection);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return false;
 }
@@ -176,8 +174,7 @@ bool TZoomHost::event(QEvent* event)
             },
             Qt::QueuedConnection);
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(event);
 }
@@ -197,7 +194,8 @@ QWidget* TZoomHost::widgetAt(QPointF at) const
 {
     // childAt honours the widgets' masks, so a click beside a rounded button's oval reaches
     // whatever lies beneath it, as on the desktop.
-    QWidget* child = m_window->childAt(QPoint(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))));
+    QWidget* child
+        = m_window->childAt(QPoint(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))));
     return child ? child : m_window.data();
 }
 

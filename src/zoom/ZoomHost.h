@@ -8,8 +8,7 @@
 // untouched; the host shows its picture with every pixel made an n x n square and hands the
 // player's mouse and keys back to it at the designed positions. Qt's own scaling cannot do this:
 // it draws text and outlines afresh at the larger size, and it is fixed when the program starts.
-class TZoomHost : public QWidget
-{
+class TZoomHost : public QWidget {
     Q_OBJECT
 
 public:
@@ -47,5 +46,5 @@ private:
     QPointer<QWidget> m_window;
     int m_factor = 1;
     QPointer<QWidget> m_pressed;  // takes the rest of a press, as the desktop's mouse grab does
-    QPointer<QWidget> m_under;    // the widget the pointer is over, for enter, leave and hover
+    QPointer<QWidget> m_under;  // the widget the pointer is over, for enter, leave and hover
 };

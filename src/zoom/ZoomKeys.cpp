@@ -10,8 +10,7 @@
 
 namespace {
 
-struct ZoomKey
-{
+struct ZoomKey {
     QKeySequence keys;
     void (TZoom::*choice)();
 };
@@ -29,7 +28,7 @@ const std::array<ZoomKey, 4>& zoomKeys()
     return keys;
 }
 
-} // namespace
+}  // namespace
 
 TZoomKeys::TZoomKeys(QWidget* window) : QObject(window)
 {

@@ -13,7 +13,7 @@ constexpr QSettings::Format kFormat = QSettings::IniFormat;
 constexpr const char* kFolder = "PoteSlot";
 constexpr const char* kFile = "PoteSlot";
 
-} // namespace
+}  // namespace
 
 int storedZoom()
 {

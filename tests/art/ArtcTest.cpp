@@ -40,7 +40,8 @@ protected:
     QString out(const QString& name) const { return m_dir.filePath(name); }
 
     // A map of `frames` frames, each `size` rows of `row`.
-    static QByteArray map(int frames, int size, const QByteArray& row, const QByteArray& legend = "legend . 2\nlegend y 11\n")
+    static QByteArray map(int frames, int size, const QByteArray& row,
+                          const QByteArray& legend = "legend . 2\nlegend y 11\n")
     {
         QByteArray text = "# test\n" + legend;
         for (int f = 0; f < frames; ++f) {
@@ -91,8 +92,8 @@ TEST_F(Artc, RejectsMisshapenMaps)
         const QString in = write(QStringLiteral("bad.txt"), c.text);
         const QString mode = QString::fromLatin1(c.mode);
         const QStringList args = mode == QLatin1String("bmp")
-                                     ? QStringList{mode, out(QStringLiteral("bad.bmp")), QStringLiteral("3"), in}
-                                     : QStringList{mode, out(QStringLiteral("bad.bmp")), in};
+            ? QStringList{mode, out(QStringLiteral("bad.bmp")), QStringLiteral("3"), in}
+            : QStringList{mode, out(QStringLiteral("bad.bmp")), in};
         const ArtcResult run = artc(args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.constData();
@@ -111,4 +112,4 @@ TEST_F(Artc, IconNeedsA32AndA16PixelMap)
     EXPECT_TRUE(swapped.errors.contains("not 32")) << swapped.errors.constData();
 }
 
-} // namespace
+}  // namespace

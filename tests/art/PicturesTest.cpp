@@ -45,10 +45,10 @@ std::uint32_t le32(const QByteArray& b, int at) { return le16(b, at) | le16(b, a
 // A BITMAPINFOHEADER, its palette and its 4-bit pixels, wherever they sit in a file.
 struct Dib {
     QByteArray bytes;
-    int header = 0; // offset of the BITMAPINFOHEADER
-    int pixels = 0; // offset of the bottom row of colour indices
+    int header = 0;  // offset of the BITMAPINFOHEADER
+    int pixels = 0;  // offset of the bottom row of colour indices
     int width = 0;
-    int height = 0; // rows of colour (an icon's header counts the mask too; this does not)
+    int height = 0;  // rows of colour (an icon's header counts the mask too; this does not)
 
     int rowBytes() const { return (width * 4 + 31) / 32 * 4; }
 
@@ -72,7 +72,7 @@ struct Dib {
     {
         EXPECT_EQ(le32(bytes, header), 40u);
         EXPECT_EQ(le32(bytes, header + 4), static_cast<std::uint32_t>(width));
-        EXPECT_EQ(le32(bytes, header + 8), static_cast<std::uint32_t>(headerHeight)); // positive: bottom-up
+        EXPECT_EQ(le32(bytes, header + 8), static_cast<std::uint32_t>(headerHeight));  // positive: bottom-up
         EXPECT_EQ(le16(bytes, header + 12), 1u);  // planes
         EXPECT_EQ(le16(bytes, header + 14), 4u);  // bits per pixel
         EXPECT_EQ(le32(bytes, header + 16), 0u);  // BI_RGB
@@ -81,8 +81,7 @@ struct Dib {
         for (int i = 0; i < 16; ++i) {
             const int at = header + 40 + 4 * i;
             const std::uint32_t rgb = static_cast<std::uint8_t>(bytes[at + 2]) << 16
-                                      | static_cast<std::uint8_t>(bytes[at + 1]) << 8
-                                      | static_cast<std::uint8_t>(bytes[at]);
+                | static_cast<std::uint8_t>(bytes[at + 1]) << 8 | static_cast<std::uint8_t>(bytes[at]);
             EXPECT_EQ(rgb, kStandardPalette[static_cast<std::size_t>(i)]) << "palette entry " << i;
             EXPECT_EQ(bytes[at + 3], 0) << "palette entry " << i;
         }
@@ -126,7 +125,7 @@ protected:
 TEST_P(Bitmap, IsAnUncompressed16ColourBitmapInTheStandardPalette)
 {
     const int height = GetParam().height;
-    const int expectedSize = 14 + 40 + 64 + 16 * height; // 32 pixels at 4 bits: 16 bytes a row
+    const int expectedSize = 14 + 40 + 64 + 16 * height;  // 32 pixels at 4 bits: 16 bytes a row
     EXPECT_EQ(bytes.size(), expectedSize);
     EXPECT_EQ(bytes.left(2), QByteArray("BM"));
     EXPECT_EQ(le32(bytes, 2), static_cast<std::uint32_t>(expectedSize));
@@ -162,7 +161,7 @@ TEST_P(Bitmap, EveryFrameShowsTheYellowMascotAndDiffersFromTheOthers)
 {
     // Compare what is shown: a reel's whole cell, a sheet's top-left 31x31.
     const int shown = GetParam().background == kGreen ? 31 : 32;
-    const int distinct = GetParam().background == kGreen ? 3 : 4; // not the strip's wrap copy
+    const int distinct = GetParam().background == kGreen ? 3 : 4;  // not the strip's wrap copy
     std::vector<std::vector<int>> frames;
     for (int f = 0; f < distinct; ++f) {
         frames.push_back(dib.area(0, f * 32, shown, shown));
@@ -187,11 +186,10 @@ TEST_P(Bitmap, QtDecodesItAtItsSizeWithTheBackgroundColour)
     EXPECT_EQ(image.pixel(31, GetParam().height - 1), bg);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, Bitmap, ::testing::ValuesIn(kBitmaps),
-                         [](const auto& info) {
-                             std::string name = QString::fromLatin1(info.param.path).mid(6).toStdString();
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Pictures, Bitmap, ::testing::ValuesIn(kBitmaps), [](const auto& info) {
+    std::string name = QString::fromLatin1(info.param.path).mid(6).toStdString();
+    return name.substr(0, name.find('.'));
+});
 
 // Offsets 0 and 128 must show the same symbol, so a reel slides off the sunglasses straight
 // back onto the standing mascot.
@@ -244,7 +242,7 @@ protected:
 TEST_P(Icon, DirectoryListsThe32And16PixelImagesIn16Colours)
 {
     EXPECT_EQ(le16(bytes, 0), 0u);
-    EXPECT_EQ(le16(bytes, 2), 1u); // an icon, not a cursor
+    EXPECT_EQ(le16(bytes, 2), 1u);  // an icon, not a cursor
     EXPECT_EQ(le16(bytes, 4), 2u);
     for (int i = 0; i < 2; ++i) {
         const int entry = 6 + 16 * i;
@@ -297,8 +295,7 @@ TEST_P(Icon, QtOffersBothSizesWithATransparentCorner)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, Icon,
-                         ::testing::Values(IconCase{Pictures::mainIcon}, IconCase{Pictures::aboutIcon}),
+INSTANTIATE_TEST_SUITE_P(Pictures, Icon, ::testing::Values(IconCase{Pictures::mainIcon}, IconCase{Pictures::aboutIcon}),
                          [](const auto& info) {
                              return info.param.path == Pictures::mainIcon ? std::string("MainIcon")
                                                                           : std::string("AboutIcon");
@@ -319,7 +316,7 @@ TEST(Icons, TheAboutDialogsIconIsNotTheMainIcon)
 // any file beside the executable.
 TEST(Pictures, EveryPathIsBuiltIn)
 {
-    initPictures(); // a second call, after main's, must do no harm
+    initPictures();  // a second call, after main's, must do no harm
     for (const char* path : Pictures::all) {
         QFile file(QString::fromLatin1(path));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
@@ -327,4 +324,4 @@ TEST(Pictures, EveryPathIsBuiltIn)
     }
 }
 
-} // namespace
+}  // namespace

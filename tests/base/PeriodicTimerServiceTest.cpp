@@ -13,14 +13,10 @@ using Clock = PeriodicTimerService::Clock;
 
 namespace {
 
-PeriodicTimerService& service()
-{
-    return PeriodicTimerService::instance();
-}
+PeriodicTimerService& service() { return PeriodicTimerService::instance(); }
 
 // Generous on purpose: the tests run side by side on small, busy machines.
-template <class Predicate>
-bool waitFor(Predicate done, std::chrono::milliseconds timeout = 10s)
+template <class Predicate> bool waitFor(Predicate done, std::chrono::milliseconds timeout = 10s)
 {
     const auto giveUp = Clock::now() + timeout;
     while (!done()) {
@@ -31,8 +27,7 @@ bool waitFor(Predicate done, std::chrono::milliseconds timeout = 10s)
     return true;
 }
 
-struct TickLog
-{
+struct TickLog {
     std::atomic<int> ticks{0};
     std::atomic<std::uint32_t> id{0};
     std::atomic<bool> onServiceThread{false};
@@ -49,13 +44,12 @@ void logTick(std::uint32_t id, void* user)
 }
 
 // Cancels the timer when a test leaves early, before the data its callback uses goes away.
-struct Armed
-{
+struct Armed {
     std::uint32_t id;
     ~Armed() { PeriodicTimerService::instance().cancel(id); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(PeriodicTimerService, TicksComeOnTheServiceThreadWithTheirIdAndUserData)
 {
@@ -90,8 +84,7 @@ TEST(PeriodicTimerService, GivesNoTimerWhenRefusingOrForAZeroPeriod)
 
 namespace {
 
-struct SlowTick
-{
+struct SlowTick {
     std::atomic<bool> inside{false};
     std::atomic<int> ticks{0};
 };
@@ -105,7 +98,7 @@ void slowTick(std::uint32_t, void* user)
     slow->inside = false;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PeriodicTimerService, CancelFromAnotherThreadWaitsForTheRunningTick)
 {
@@ -143,8 +136,7 @@ TEST(PeriodicTimerService, WhileNotTickingKeepsTheTickOut)
 
 namespace {
 
-struct SelfCancelling
-{
+struct SelfCancelling {
     std::atomic<int> ticks{0};
 };
 
@@ -157,7 +149,7 @@ void cancelOwnTimer(std::uint32_t id, void* user)
     ++self->ticks;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PeriodicTimerService, CancelInsideTheTickEndsTheTimerWithoutWaitingForItself)
 {
@@ -172,8 +164,7 @@ TEST(PeriodicTimerService, CancelInsideTheTickEndsTheTimerWithoutWaitingForItsel
 
 namespace {
 
-struct DeadlineLog
-{
+struct DeadlineLog {
     static constexpr int wanted = 12;
     static constexpr int blockingTick = 2;
     std::chrono::milliseconds period{20};
@@ -194,7 +185,7 @@ void recordDeadline(std::uint32_t, void* user)
         std::this_thread::sleep_for(log->period * 7 / 2);
 }
 
-} // namespace
+}  // namespace
 
 TEST(PeriodicTimerService, AnOverrunGetsOneLateTickAndTheRhythmKeepsItsPhase)
 {

@@ -50,7 +50,7 @@ QImage snapshot(TColor colour, bool pushed, Kind kind = Kind::StopButton)
     return image.scaled(image.size() * 8, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,8 +60,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
 
-    struct Shot
-    {
+    struct Shot {
         const char* name;
         TColor colour;
         bool pushed;

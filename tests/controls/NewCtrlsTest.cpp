@@ -1,7 +1,7 @@
 #include "controls/NewCtrls.h"
 
-#include "platform/Component.h"
 #include "base/PeriodicTimerService.h"
+#include "platform/Component.h"
 
 #include <QObject>
 #include <QVariant>
@@ -17,8 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class Predicate>
-bool waitFor(Predicate done, std::chrono::milliseconds timeout = 10s)
+template <class Predicate> bool waitFor(Predicate done, std::chrono::milliseconds timeout = 10s)
 {
     const auto giveUp = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
@@ -29,14 +28,10 @@ bool waitFor(Predicate done, std::chrono::milliseconds timeout = 10s)
     return true;
 }
 
-std::uint64_t serviceRequests()
-{
-    return PeriodicTimerService::instance().requestCount();
-}
+std::uint64_t serviceRequests() { return PeriodicTimerService::instance().requestCount(); }
 
 // What a tick handler saw; outlives the timers in each test.
-struct Ticks
-{
+struct Ticks {
     std::atomic<int> count{0};
     std::atomic<QObject*> sender{nullptr};
     std::atomic<std::thread::id> thread{};
@@ -51,15 +46,14 @@ struct Ticks
     }
 };
 
-class TMMTimerTest : public ::testing::Test
-{
+class TMMTimerTest : public ::testing::Test {
 protected:
     void TearDown() override { PeriodicTimerService::instance().setRefusing(false); }
 
     Ticks ticks;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(TMMTimerTest, CreatedInCodeItIsIdleAndANeverArmedTimerLeavesTheServiceAlone)
 {
@@ -95,7 +89,7 @@ TEST_F(TMMTimerTest, TicksArriveOnTheServiceThreadWithTheTimerAsSender)
 TEST_F(TMMTimerTest, AnAssignedHandlerWaitsForTheNextChangeOfEnabled)
 {
     TMMTimer timer;
-    timer.setInterval(2); // no handler yet: nothing to arm
+    timer.setInterval(2);  // no handler yet: nothing to arm
     EXPECT_FALSE(timer.isArmed());
     timer.setOnTimer(ticks.handler());
     EXPECT_FALSE(timer.isArmed());
@@ -149,17 +143,14 @@ TEST_F(TMMTimerTest, TheSameValueDoesNothingAndANewIntervalRearms)
 
 namespace {
 
-struct FormCase
-{
+struct FormCase {
     bool storedEnabled;
     bool armedOnceRead;
 };
 
-class TMMTimerFormTest : public ::testing::TestWithParam<FormCase>
-{
-};
+class TMMTimerFormTest : public ::testing::TestWithParam<FormCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(TMMTimerFormTest, ReadingTheFormArmsOnlyAnEnabledTimer)
 {
@@ -186,9 +177,7 @@ TEST_P(TMMTimerFormTest, ReadingTheFormArmsOnlyAnEnabledTimer)
 
 INSTANTIATE_TEST_SUITE_P(StoredEnabled, TMMTimerFormTest,
                          ::testing::Values(FormCase{true, true}, FormCase{false, false}),
-                         [](const auto& info) {
-                             return std::string(info.param.storedEnabled ? "On" : "Off");
-                         });
+                         [](const auto& info) { return std::string(info.param.storedEnabled ? "On" : "Off"); });
 
 TEST_F(TMMTimerTest, ReadingTheFormPassesOnNoTimerAvailable)
 {

@@ -16,14 +16,10 @@
 
 namespace {
 
-TColor pixel(const QImage& image, QPoint at)
-{
-    return fromQColor(image.pixelColor(at));
-}
+TColor pixel(const QImage& image, QPoint at) { return fromQColor(image.pixelColor(at)); }
 
 // A window under the button that counts the presses it receives itself.
-class Backdrop : public QWidget
-{
+class Backdrop : public QWidget {
 public:
     Backdrop()
     {
@@ -45,8 +41,7 @@ protected:
 };
 
 // The stop buttons' settings: 33 x 29, an ellipse of 40 x 40 (an oval), no focus mark.
-class StopButtonTest : public ::testing::Test
-{
+class StopButtonTest : public ::testing::Test {
 protected:
     static constexpr QPoint origin{10, 10};
 
@@ -74,12 +69,11 @@ protected:
     TRndRectBtn* button = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST(RndRectBtnBevel, ColoursFollowTheFace)
 {
-    struct Case
-    {
+    struct Case {
         TColor face, highlight, light, shadow, darkShadow;
     };
     const Case cases[] = {
@@ -102,8 +96,7 @@ TEST(RndRectBtnBevel, ColoursFollowTheFace)
 TEST_F(StopButtonTest, BevelIsRaisedAtRestAndSunkenWhilePushed)
 {
     const TRndRectBtn::BevelColours bevel = TRndRectBtn::bevelColours(clPurple);
-    struct Probe
-    {
+    struct Probe {
         QPoint at;
         TColor atRest;
         TColor pushed;
@@ -126,18 +119,15 @@ TEST_F(StopButtonTest, BevelIsRaisedAtRestAndSunkenWhilePushed)
     button->setDown(true);
     const QImage pushed = grabButton();
     for (const Probe& probe : probes) {
-        EXPECT_EQ(pixel(atRest, probe.at), probe.atRest)
-            << "at rest, " << probe.at.x() << "," << probe.at.y();
-        EXPECT_EQ(pixel(pushed, probe.at), probe.pushed)
-            << "pushed, " << probe.at.x() << "," << probe.at.y();
+        EXPECT_EQ(pixel(atRest, probe.at), probe.atRest) << "at rest, " << probe.at.x() << "," << probe.at.y();
+        EXPECT_EQ(pixel(pushed, probe.at), probe.pushed) << "pushed, " << probe.at.x() << "," << probe.at.y();
     }
 }
 
 TEST_F(StopButtonTest, TheOvalsCornersShowAndReachTheWindowBeneath)
 {
     const QImage image = grabButton();
-    for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(32, 0), QPoint(0, 28),
-                                QPoint(31, 27)})
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(32, 0), QPoint(0, 28), QPoint(31, 27)})
         EXPECT_EQ(pixel(image, corner), clGreen) << corner.x() << "," << corner.y();
 
     QSignalSpy clicks(button, &QAbstractButton::clicked);
@@ -154,8 +144,7 @@ TEST_F(StopButtonTest, TheOvalsCornersShowAndReachTheWindowBeneath)
 
 TEST(RndRectBtnShape, FollowsTheSizeAndTheEllipse)
 {
-    struct Case
-    {
+    struct Case {
         QSize size;
         int ellipseWidth, ellipseHeight;
         std::vector<QPoint> inside, outside;
@@ -178,8 +167,11 @@ TEST(RndRectBtnShape, FollowsTheSizeAndTheEllipse)
         parent.show();
         const QRegion shape = button->mask();
         const auto name = QStringLiteral("%1x%2 ellipse %3x%4")
-                              .arg(c.size.width()).arg(c.size.height())
-                              .arg(c.ellipseWidth).arg(c.ellipseHeight).toStdString();
+                              .arg(c.size.width())
+                              .arg(c.size.height())
+                              .arg(c.ellipseWidth)
+                              .arg(c.ellipseHeight)
+                              .toStdString();
         EXPECT_EQ(shape.boundingRect(), QRect(QPoint(0, 0), c.size)) << name;
         for (const QPoint& p : c.inside)
             EXPECT_TRUE(shape.contains(p)) << name << " " << p.x() << "," << p.y();
@@ -210,8 +202,7 @@ namespace {
 
 // A captioned button on a plain face, with text drawn without smoothing so that the caption's
 // pixels are exactly the colours it is drawn in.
-class CaptionTest : public ::testing::Test
-{
+class CaptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -242,7 +233,7 @@ protected:
     TRndRectBtn button;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CaptionTest, CentredMovedWhenPushedAndEmbossedWhenDisabled)
 {
@@ -267,14 +258,12 @@ TEST_F(CaptionTest, CentredMovedWhenPushedAndEmbossedWhenDisabled)
     EXPECT_EQ(highlight.bottomRight(), text.bottomRight() + QPoint(1, 1));
     // A disabled button never looks pushed, even while held down.
     button.setDown(true);
-    EXPECT_EQ(pixel(button.grab().toImage(), QPoint(0, 12)),
-              TRndRectBtn::bevelColours(clPurple).highlight);
+    EXPECT_EQ(pixel(button.grab().toImage(), QPoint(0, 12)), TRndRectBtn::bevelColours(clPurple).highlight);
 }
 
 namespace {
 
-class FocusMarkTest : public ::testing::Test
-{
+class FocusMarkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -319,7 +308,7 @@ protected:
     TRndRectBtn* button = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FocusMarkTest, RoundedDottedRingOnlyWithFocusMarkOn)
 {
@@ -330,8 +319,8 @@ TEST_F(FocusMarkTest, RoundedDottedRingOnlyWithFocusMarkOn)
     EXPECT_TRUE(differences(unmarked, grabButton()).empty()) << "a mark with FocusMark off";
 
     // The ring is one pixel wide, 3 pixels in from the edge, every other pixel inverted.
-    const QRegion ring = TRndRectBtn::roundRectRegion(3, 3, 72, 22, 14, 14)
-                         - TRndRectBtn::roundRectRegion(4, 4, 71, 21, 12, 12);
+    const QRegion ring
+        = TRndRectBtn::roundRectRegion(3, 3, 72, 22, 14, 14) - TRndRectBtn::roundRectRegion(4, 4, 71, 21, 12, 12);
     for (const QPoint p : {QPoint(37, 3), QPoint(3, 12), QPoint(38, 20), QPoint(70, 12)})
         EXPECT_TRUE(ring.contains(p)) << p.x() << "," << p.y();
     for (const QPoint p : {QPoint(3, 3), QPoint(37, 4), QPoint(37, 2), QPoint(4, 12)})
@@ -364,17 +353,16 @@ QMouseEvent leftButton(QEvent::Type type, QPoint at)
     return QMouseEvent(type, at, at, Qt::LeftButton, held, Qt::NoModifier);
 }
 
-} // namespace
+}  // namespace
 
 TEST(RndRectBtnInput, ADoubleClickIsTwoPressesAndTwoClicks)
 {
     // The desktop reports the second press of a double-click as the double-click alone; Qt's
     // own platforms send a press before it. Both must come out as two clicks.
     const std::vector<std::vector<QEvent::Type>> sequences = {
-        {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+        {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease},
+        {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
          QEvent::MouseButtonRelease},
-        {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
-         QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease},
     };
     for (const auto& sequence : sequences) {
         QWidget parent;
@@ -413,8 +401,7 @@ TEST(RndRectBtnInput, TheKeyboardClicksTheFocusedButton)
 
 namespace {
 
-class PaintCounter : public QObject
-{
+class PaintCounter : public QObject {
 public:
     int paints = 0;
 
@@ -427,14 +414,13 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(StopButtonTest, OnlyANewValueRepaints)
 {
     PaintCounter counter;
     button->installEventFilter(&counter);
-    struct Setter
-    {
+    struct Setter {
         const char* name;
         std::function<void()> same;
         std::function<void()> changed;

@@ -23,8 +23,7 @@
 namespace {
 
 // Stands in for the desktop's browser: records what it was asked to open.
-class UrlCatcher : public QObject
-{
+class UrlCatcher : public QObject {
     Q_OBJECT
 
 public:
@@ -34,8 +33,7 @@ public slots:
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
-class URLLabelTest : public ::testing::Test
-{
+class URLLabelTest : public ::testing::Test {
 protected:
     static constexpr QSize labelSize{150, 20};
 
@@ -76,8 +74,7 @@ protected:
     void press(Qt::MouseButton button = Qt::LeftButton)
     {
         const QPointF at(5, 5);
-        QMouseEvent event(QEvent::MouseButtonPress, at, label->mapToGlobal(at), button, button,
-                          Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonPress, at, label->mapToGlobal(at), button, button, Qt::NoModifier);
         QApplication::sendEvent(label, &event);
     }
 
@@ -86,8 +83,7 @@ protected:
     void release(QPoint pointer, Qt::MouseButton button = Qt::LeftButton)
     {
         const QPointF at(pointer);
-        QMouseEvent event(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), button,
-                          Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(label, &event);
     }
 
@@ -103,7 +99,7 @@ protected:
     bool openerSucceeds = true;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(URLLabelTest, StartsAsALinkWithItsDefaults)
 {
@@ -160,16 +156,15 @@ TEST_F(URLLabelTest, DraggedOffThroughTheWindowRestoresTheRememberedColour)
 
 TEST_F(URLLabelTest, TheLastColumnAndRowAreInsideTheEdgesBeyondAreNot)
 {
-    struct Case
-    {
+    struct Case {
         QPoint pointer;
         TColor expected;
     };
     const int w = labelSize.width();
     const int h = labelSize.height();
     const Case cases[] = {
-        {{0, 0}, clAqua},       {{w - 1, h - 1}, clAqua}, {{w, h / 2}, clBlue},
-        {{w / 2, h}, clBlue},   {{-1, h / 2}, clBlue},    {{w / 2, -1}, clBlue},
+        {{0, 0}, clAqua},     {{w - 1, h - 1}, clAqua}, {{w, h / 2}, clBlue},
+        {{w / 2, h}, clBlue}, {{-1, h / 2}, clBlue},    {{w / 2, -1}, clBlue},
     };
     enter();
     for (const Case& c : cases) {
@@ -275,7 +270,7 @@ TEST_F(URLLabelTest, TheDesktopGetsTheWholeCaptionAsOneAddress)
 {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    TURLLabel::setOpener({}); // the desktop's own opener
+    TURLLabel::setOpener({});  // the desktop's own opener
     const QString caption = QStringLiteral("https://example.org/a b;c?x=1&y=$(true)");
     label->setText(caption);
     label->setExecutable(true);

@@ -47,7 +47,9 @@ std::string describe(const Call& c)
     case Op::Reel: out << "DrawReel(" << c.a << ", " << c.b << (c.c ? ", resting)" : ", passing)"); break;
     case Op::Mascot: out << "DrawMascot(Image" << c.a + 2 << ", " << c.b << ")"; break;
     case Op::Colour: out << "SetStopColour(" << c.a << ", 0x" << std::hex << c.b << ")"; break;
-    case Op::Timer: out << (c.a == 0 ? "spin" : c.a == 1 ? "win-show" : "near-miss") << " timer " << (c.b ? "on" : "off"); break;
+    case Op::Timer:
+        out << (c.a == 0 ? "spin" : c.a == 1 ? "win-show" : "near-miss") << " timer " << (c.b ? "on" : "off");
+        break;
     case Op::Draw: out << "draw -> " << c.a; break;
     }
     return out.str();
@@ -228,8 +230,13 @@ public:
             return;
         }
         expectCalls("go", window.calls,
-                    {face(MascotSheet::Image2, 0), colour(1, clFuchsia), colour(2, clFuchsia), colour(3, clFuchsia),
-                     {Op::Draw, draw, 0}, timer(SlotTimer::WinShow, false), timer(SlotTimer::NearMiss, false),
+                    {face(MascotSheet::Image2, 0),
+                     colour(1, clFuchsia),
+                     colour(2, clFuchsia),
+                     colour(3, clFuchsia),
+                     {Op::Draw, draw, 0},
+                     timer(SlotTimer::WinShow, false),
+                     timer(SlotTimer::NearMiss, false),
                      timer(SlotTimer::Spin, true)});
         if (m_inGame && !m_judged) {
             if (allSettled())
@@ -319,7 +326,8 @@ public:
             appendJudgement(judgement);
         expectJudgement(seenAfter, judgement);
         if (judged != m_expected)
-            violated("judgement-reported", "the tick reported " + describe(judged) + ", wanted " + describe(m_expected));
+            violated("judgement-reported",
+                     "the tick reported " + describe(judged) + ", wanted " + describe(m_expected));
         for (int i = 1; i <= 3; ++i)
             if (game.state().reel(i).ReelPos != newPos[static_cast<std::size_t>(i - 1)])
                 violated("reels-move-and-rest-on-target",
@@ -387,7 +395,8 @@ public:
             const int pos = s.reel(i).ReelPos;
             const bool atRest = !m_inGame || r.settled;
             if (atRest && !isRestingPicture(pos))
-                violated("reel-at-rest-shows-a-symbol", "reel " + std::to_string(i) + " rests at " + std::to_string(pos));
+                violated("reel-at-rest-shows-a-symbol",
+                         "reel " + std::to_string(i) + " rests at " + std::to_string(pos));
             if (atRest && m_inGame && pos != restPos(i))
                 violated("reels-move-and-rest-on-target",
                          "reel " + std::to_string(i) + " pressed at " + std::to_string(r.posAtPress) + " rests at "
@@ -401,22 +410,26 @@ public:
                      std::string("spin timer ") + (window.isOn(SlotTimer::Spin) ? "on" : "off") + " while "
                          + (moving ? "a reel moves" : "every reel rests"));
         if (s.MissCount != m_missCount)
-            violated("miss-count", "MissCount " + std::to_string(s.MissCount) + ", games since the last win "
-                                       + std::to_string(m_missCount));
+            violated("miss-count",
+                     "MissCount " + std::to_string(s.MissCount) + ", games since the last win "
+                         + std::to_string(m_missCount));
         if (window.isOn(SlotTimer::WinShow) != m_winOn || window.isOn(SlotTimer::NearMiss) != m_nearOn)
-            violated("show-timers", "win show " + std::to_string(window.isOn(SlotTimer::WinShow)) + " near miss "
-                                        + std::to_string(window.isOn(SlotTimer::NearMiss)) + ", wanted "
-                                        + std::to_string(m_winOn) + " " + std::to_string(m_nearOn));
+            violated("show-timers",
+                     "win show " + std::to_string(window.isOn(SlotTimer::WinShow)) + " near miss "
+                         + std::to_string(window.isOn(SlotTimer::NearMiss)) + ", wanted " + std::to_string(m_winOn)
+                         + " " + std::to_string(m_nearOn));
         if (window.isOn(SlotTimer::WinShow) && (s.ShowStep < 0 || s.ShowStep > 3))
             violated("win-show", "ShowStep " + std::to_string(s.ShowStep) + " while the win show runs");
         if (window.isOn(SlotTimer::NearMiss) && (s.ShowStep < 0 || s.ShowStep > 7))
             violated("near-miss-show", "ShowStep " + std::to_string(s.ShowStep) + " while the near-miss show runs");
         if (m_winOn && s.ShowStep != m_winStep)
-            violated("win-show", "ShowStep " + std::to_string(s.ShowStep) + " during the win show, wanted "
-                                     + std::to_string(m_winStep));
+            violated("win-show",
+                     "ShowStep " + std::to_string(s.ShowStep) + " during the win show, wanted "
+                         + std::to_string(m_winStep));
         if (m_nearOn && s.ShowStep != m_nearStep)
-            violated("near-miss-show", "ShowStep " + std::to_string(s.ShowStep) + " during the near miss, wanted "
-                                           + std::to_string(m_nearStep));
+            violated("near-miss-show",
+                     "ShowStep " + std::to_string(s.ShowStep) + " during the near miss, wanted "
+                         + std::to_string(m_nearStep));
         if (m_nearEnded && !(m_face == face(MascotSheet::Image3, 0)))
             violated("near-miss-ends-on-idle-face", "the show ended on " + describe(m_face));
     }
@@ -534,8 +547,8 @@ private:
 
 // How one seed plays: eager or patient stops, quick or slow games, draws biased or not.
 struct Habits {
-    double stop;     // chance per event that a button still open is pressed
-    double go;       // chance per event that "Go" is pressed when it would be taken
+    double stop;  // chance per event that a button still open is pressed
+    double go;  // chance per event that "Go" is pressed when it would be taken
     double misplay;  // chance of a click the rules refuse (a used button, "Go" too early)
     int favouriteDraw;
 };
@@ -587,8 +600,8 @@ Played play(std::uint64_t seed, int steps)
             // "Go" while the last reels still slide drops the game unjudged: now and then, not often.
             w(Action::Go) = !referee.goAccepted() ? habits.misplay : referee.spinOn() ? habits.go * 0.03 : habits.go;
             for (int i = 1; i <= 3; ++i)
-                w(static_cast<Action>(static_cast<int>(Action::Stop1) + i - 1)) =
-                    referee.stopOpen(i) ? habits.stop : habits.misplay;
+                w(static_cast<Action>(static_cast<int>(Action::Stop1) + i - 1))
+                    = referee.stopOpen(i) ? habits.stop : habits.misplay;
             double total = 0;
             for (double x : weight)
                 total += x;
@@ -676,4 +689,4 @@ TEST(RandomPlay, EveryRuleHoldsThroughMillionsOfRandomEvents)
     }
 }
 
-} // namespace
+}  // namespace

@@ -47,10 +47,7 @@ public:
     bool isOn(SlotTimer timer) const { return timerOn[static_cast<int>(timer)]; }
     std::vector<std::string> take() { return std::exchange(trace, {}); }
 
-    static std::string sheetName(MascotSheet sheet)
-    {
-        return "Image" + std::to_string(static_cast<int>(sheet) + 2);
-    }
+    static std::string sheetName(MascotSheet sheet) { return "Image" + std::to_string(static_cast<int>(sheet) + 2); }
     static std::string colourName(TColor c)
     {
         switch (c) {

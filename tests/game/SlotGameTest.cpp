@@ -1,6 +1,6 @@
+#include "game/SlotGame.h"
 #include "RecordingOperations.h"
 #include "game/ClockSeededRandom.h"
-#include "game/SlotGame.h"
 
 #include <gtest/gtest.h>
 
@@ -35,21 +35,19 @@ TEST(ScriptedGame, TraceFromGoToJudgement)
     Slot t;
     t.ops.draws = {5};
     t.game.startGame();
-    EXPECT_EQ(t.ops.take(), (Trace{"mascot Image2 0", "colour 1 fuchsia", "colour 2 fuchsia", "colour 3 fuchsia",
-                                   "win off", "nearmiss off", "spin on"}));
+    EXPECT_EQ(t.ops.take(),
+              (Trace{"mascot Image2 0", "colour 1 fuchsia", "colour 2 fuchsia", "colour 3 fuchsia", "win off",
+                     "nearmiss off", "spin on"}));
 
     const int rows[][3] = {
-        {126, 126, 126}, {124, 124, 124}, {122, 122, 122}, {120, 120, 120},
-        {118, 116, 117}, {116, 112, 114}, {114, 108, 111}, {112, 104, 108},
-        {110, 100, 105}, {107, 93, 103}, {104, 86, 101}, {101, 79, 99},
-        {98, 72, 97}, {95, 65, 95}, {92, 58, 93}, {89, 51, 91},
-        {86, 44, 89}, {83, 37, 87}, {80, 30, 85}, {77, 23, 83},
-        {74, 16, 81}, {71, 9, 79}, {68, 2, 77}, {65, -5, 75},
-        {57, 115, 67}, {49, 107, 59}, {41, 99, 55}, {37, 91, 51},
-        {33, 87, 47}, {29, 83, 43}, {25, 79, 39}, {21, 75, 35},
-        {17, 71, 31}, {13, 67, 27}, {9, 63, 23}, {5, 59, 19},
-        {1, 55, 15}, {-3, 51, 11}, {0, 47, 7}, {kRest, 43, 3},
-        {kRest, 39, -1}, {kRest, 35, 0}, {kRest, 32, kRest},
+        {126, 126, 126},    {124, 124, 124}, {122, 122, 122}, {120, 120, 120}, {118, 116, 117}, {116, 112, 114},
+        {114, 108, 111},    {112, 104, 108}, {110, 100, 105}, {107, 93, 103},  {104, 86, 101},  {101, 79, 99},
+        {98, 72, 97},       {95, 65, 95},    {92, 58, 93},    {89, 51, 91},    {86, 44, 89},    {83, 37, 87},
+        {80, 30, 85},       {77, 23, 83},    {74, 16, 81},    {71, 9, 79},     {68, 2, 77},     {65, -5, 75},
+        {57, 115, 67},      {49, 107, 59},   {41, 99, 55},    {37, 91, 51},    {33, 87, 47},    {29, 83, 43},
+        {25, 79, 39},       {21, 75, 35},    {17, 71, 31},    {13, 67, 27},    {9, 63, 23},     {5, 59, 19},
+        {1, 55, 15},        {-3, 51, 11},    {0, 47, 7},      {kRest, 43, 3},  {kRest, 39, -1}, {kRest, 35, 0},
+        {kRest, 32, kRest},
     };
 
     Trace expected;
@@ -111,10 +109,9 @@ TEST(StopWindow, OpensOnlyOnceTheReelHasMovedStrictlyPastItsTarget)
         int reelPos;
         bool stops;
     } const cases[] = {
-        {0, 0, false}, {0, 1, false}, {0, 63, false}, {0, 64, true}, {0, 124, true}, {0, 128, true},
-        {32, 32, false}, {32, 31, true}, {32, 95, false}, {32, 96, true},
-        {64, 64, false}, {64, 63, true}, {64, -3, true},
-        {96, 96, false}, {96, 95, true}, {96, 32, true}, {96, 31, false},
+        {0, 0, false},   {0, 1, false},   {0, 63, false},  {0, 64, true},  {0, 124, true},  {0, 128, true},
+        {32, 32, false}, {32, 31, true},  {32, 95, false}, {32, 96, true}, {64, 64, false}, {64, 63, true},
+        {64, -3, true},  {96, 96, false}, {96, 95, true},  {96, 32, true}, {96, 31, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SlotGame::isInStopWindow(c.target, c.reelPos), c.stops)
@@ -128,9 +125,9 @@ TEST(SpeedStages, FollowTheDrawOfTheGame)
         int tick;
         int r1, r2, r3;
     } const cases[] = {
-        {0, 1, 2, 2, 2}, {0, 4, 2, 2, 2}, {0, 5, 2, 2, 5}, {0, 9, 2, 2, 5},
-        {0, 10, 3, 2, 7}, {0, 24, 3, 2, 7}, {0, 25, 8, 8, 8}, {0, 500, 8, 8, 8},
-        {5, 4, 2, 2, 2}, {5, 5, 2, 4, 3}, {5, 9, 2, 4, 3}, {5, 10, 3, 7, 2}, {5, 24, 3, 7, 2}, {5, 25, 8, 8, 8},
+        {0, 1, 2, 2, 2},  {0, 4, 2, 2, 2},  {0, 5, 2, 2, 5},   {0, 9, 2, 2, 5},  {0, 10, 3, 2, 7},
+        {0, 24, 3, 2, 7}, {0, 25, 8, 8, 8}, {0, 500, 8, 8, 8}, {5, 4, 2, 2, 2},  {5, 5, 2, 4, 3},
+        {5, 9, 2, 4, 3},  {5, 10, 3, 7, 2}, {5, 24, 3, 7, 2},  {5, 25, 8, 8, 8},
     };
     for (const auto& c : cases) {
         Slot t;
@@ -167,7 +164,8 @@ TEST(SpinTick, StoppedReelMovesAtFourAndSnapsOnlyAfterPassingItsTarget)
     const Trace trace = t.ops.take();
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "reel 1 64"), 1) << "drawn at 64 passing the target";
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "reel 1 64 rest"), 1) << "then snapped back to 64, at rest";
-    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.starts_with("reel 1 "); }), 2);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.starts_with("reel 1 "); }),
+              2);
 
     t.game.spinTick();
     EXPECT_EQ(t.s.reel(1).ReelPos, 64) << "a settled reel is no longer moved";
@@ -213,8 +211,8 @@ TEST(Refusals, GoWhileAReelAcceptsAStopAndStopsThatDoNotApply)
     t.ops.take();
     const TSlotState afterFirstStop = t.s;
 
-    t.game.startGame();      // reels 1 and 3 still accept a stop
-    t.game.requestStop(2);   // pressed twice
+    t.game.startGame();  // reels 1 and 3 still accept a stop
+    t.game.requestStop(2);  // pressed twice
     EXPECT_TRUE(t.ops.trace.empty());
     EXPECT_EQ(t.s, afterFirstStop);
 }
@@ -238,12 +236,12 @@ TEST(StopBeforeFirstTick, UsesTheRestingPosition)
 TEST(TenseFace, OnlyAtTheSecondStopAndOnlyWhenItMatchesTheFirst)
 {
     struct Case {
-        int pos[3];     // reel positions at the presses, stopped in order 1, 2, 3
+        int pos[3];  // reel positions at the presses, stopped in order 1, 2, 3
         bool tense;
     } const cases[] = {
-        {{128, 100, 50}, true},   // 64, 64
-        {{128, 70, 70}, false},   // 64, 32, 32: the third stop never changes the face
-        {{10, 20, 128}, true},    // 96, 96
+        {{128, 100, 50}, true},  // 64, 64
+        {{128, 70, 70}, false},  // 64, 32, 32: the third stop never changes the face
+        {{10, 20, 128}, true},  // 96, 96
     };
     for (const auto& c : cases) {
         Slot t;
@@ -316,4 +314,4 @@ TEST(ClockSeededRandom, DrawsEveryValueFromZeroToFiveAndNothingElse)
         EXPECT_GT(seen[v], 700) << "value " << v << " is drawn far less than a sixth of the time";
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,8 @@ TEST(Hantei, ChoosesBetweenWinNearMissDroughtHintAndNothing)
 {
     struct Case {
         const char* name;
-        int targets[3];   // StopTarget of reels 1..3
-        int order[3];     // StopOrder: the targets in the order the reels were stopped
+        int targets[3];  // StopTarget of reels 1..3
+        int order[3];  // StopOrder: the targets in the order the reels were stopped
         int missCount;
         int fastA;
         Trace expected;
@@ -64,12 +64,14 @@ TEST(WinShow, DancesByTheDrawOfTheWinningGameWhileTheButtonColoursGoRound)
         std::string sheet;
         int frames[4];
     } const cases[] = {
-        {0, "Image3", {0, 1, 0, 2}}, {1, "Image3", {0, 1, 0, 2}},
-        {2, "Image5", {0, 1, 2, 1}}, {3, "Image5", {0, 1, 2, 1}},
-        {4, "Image6", {0, 1, 0, 2}}, {5, "Image6", {0, 1, 0, 2}},
+        {0, "Image3", {0, 1, 0, 2}}, {1, "Image3", {0, 1, 0, 2}}, {2, "Image5", {0, 1, 2, 1}},
+        {3, "Image5", {0, 1, 2, 1}}, {4, "Image6", {0, 1, 0, 2}}, {5, "Image6", {0, 1, 0, 2}},
     };
     const char* ring[4][3] = {
-        {"red", "blue", "yellow"}, {"fuchsia", "red", "blue"}, {"yellow", "fuchsia", "red"}, {"blue", "yellow", "fuchsia"},
+        {"red", "blue", "yellow"},
+        {"fuchsia", "red", "blue"},
+        {"yellow", "fuchsia", "red"},
+        {"blue", "yellow", "fuchsia"},
     };
     for (const auto& c : cases) {
         Slot t;
@@ -85,8 +87,12 @@ TEST(WinShow, DancesByTheDrawOfTheWinningGameWhileTheButtonColoursGoRound)
             t.game.winShowStep();
             const int k = step % 4;
             const Trace expected{"mascot " + c.sheet + " " + std::to_string(c.frames[k]),
-                                 std::string("colour 1 ") + ring[k][0], std::string("colour 2 ") + ring[k][1],
-                                 std::string("colour 3 ") + ring[k][2], "reel 1 64 rest", "reel 2 64 rest", "reel 3 64 rest"};
+                                 std::string("colour 1 ") + ring[k][0],
+                                 std::string("colour 2 ") + ring[k][1],
+                                 std::string("colour 3 ") + ring[k][2],
+                                 "reel 1 64 rest",
+                                 "reel 2 64 rest",
+                                 "reel 3 64 rest"};
             EXPECT_EQ(t.ops.take(), expected) << "SpeedDraw " << c.speedDraw << " step " << step;
         }
     }
@@ -164,4 +170,4 @@ TEST(DroughtHint, FirstAppearsInTheEleventhLosingGameWithSpeedDrawFive)
     }
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 struct IconSize {
     int size;
-    int source; // which of the icon's images it must come from
+    int source;  // which of the icon's images it must come from
 };
 
 void PrintTo(const IconSize& s, std::ostream* os) { *os << s.size << "px"; }
@@ -73,8 +73,8 @@ TEST_P(InstalledIcon, IsItsSourceImageGrownInWholePixelBlocks)
             const QRgb want = source.pixel(x / factor, y / factor);
             const QRgb got = installed.pixel(x, y);
             if (!samePixel(want, got) && wrong++ == 0) {
-                ADD_FAILURE() << "first wrong pixel at (" << x << ", " << y << "): #" << std::hex
-                              << got << " where the source has #" << want;
+                ADD_FAILURE() << "first wrong pixel at (" << x << ", " << y << "): #" << std::hex << got
+                              << " where the source has #" << want;
             }
         }
     }
@@ -86,4 +86,4 @@ INSTANTIATE_TEST_SUITE_P(Hicolor, InstalledIcon, testing::ValuesIn(kSizes),
                              return "Size" + std::to_string(info.param.size);
                          });
 
-} // namespace
+}  // namespace

@@ -8,8 +8,7 @@
 namespace {
 
 // Puts a palette with distinct, known colours in place for one test.
-class ColorToRGBTest : public ::testing::Test
-{
+class ColorToRGBTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -28,12 +27,11 @@ protected:
     QPalette saved;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ColorToRGBTest, SystemColoursComeFromTheDesktopsPalette)
 {
-    struct Case
-    {
+    struct Case {
         TColor colour;
         TColor rgb;
     };

@@ -110,7 +110,8 @@ TEST(CommandLine, TheManualPageNamesEveryOption)
     const QString manual = QString::fromUtf8(page.readAll());
     const Outcome help = run(POTESLOT_PROGRAM, {QStringLiteral("--help")});
     int options = 0;
-    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("--([a-z][a-z-]*)")).globalMatch(help.out)) {
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(QStringLiteral("--([a-z][a-z-]*)")).globalMatch(help.out)) {
         if (m.captured(1) == QLatin1String("help-all"))
             continue;
         ++options;
@@ -134,8 +135,8 @@ TEST(NoDisplay, OneLineAndStatusOne)
         // No X server listens on this socket path: the private runtime folder is no X folder, and
         // a display number that high is not in use.
         {"an X display nobody serves", env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}), "DISPLAY=:65000"},
-        {"a Wayland display nobody serves", env({{"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", "nobody-here"},
-                                                 {"QT_QPA_PLATFORM", "wayland"}}),
+        {"a Wayland display nobody serves",
+         env({{"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", "nobody-here"}, {"QT_QPA_PLATFORM", "wayland"}}),
          "QT_QPA_PLATFORM=wayland"},
     };
     for (const auto& c : cases) {
@@ -156,7 +157,7 @@ TEST(CommandLine, AValidLineStartsTheGame)
     for (const QStringList& arguments : {QStringList{}, QStringList{"--zoom", "1"}, QStringList{"--zoom=4"},
                                          QStringList{"-platform", "offscreen", "-reverse"}}) {
         const Outcome r = run(POTESLOT_AUTOPLAY_PROGRAM, arguments,
-                          env({{"QT_QPA_PLATFORM", "offscreen"}, {"POTESLOT_AUTOPLAY", "fonts"}}));
+                              env({{"QT_QPA_PLATFORM", "offscreen"}, {"POTESLOT_AUTOPLAY", "fonts"}}));
         const std::string what = arguments.join(' ').toStdString();
         EXPECT_EQ(r.status, QProcess::NormalExit) << what << "\n" << r.log();
         EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.log();
@@ -164,7 +165,7 @@ TEST(CommandLine, AValidLineStartsTheGame)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

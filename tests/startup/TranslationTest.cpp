@@ -2,10 +2,10 @@
 // every text fits the rectangle it is drawn in, and the English one leaves no Japanese behind,
 // in what the player reads or in what a screen reader says.
 
-#include "support/WindowFixture.h"
 #include "Unit2.h"
 #include "controls/URLLabel.h"
 #include "startup/Translations.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -118,7 +118,8 @@ TEST_P(InBothLanguages, TheAboutBoxSpeaksItAndEveryTextFitsItsPlace)
     for (std::size_t a = 0; a < parts.size(); ++a) {
         EXPECT_TRUE(dialog.rect().contains(parts[a]->geometry())) << "part " << a << " leaves the dialog";
         for (std::size_t b = a + 1; b < parts.size(); ++b)
-            EXPECT_FALSE(parts[a]->geometry().intersects(parts[b]->geometry())) << "parts " << a << " and " << b << " overlap";
+            EXPECT_FALSE(parts[a]->geometry().intersects(parts[b]->geometry()))
+                << "parts " << a << " and " << b << " overlap";
     }
     if (GetParam().language == InterfaceLanguage::English) {
         for (const QString& text : textsOf(dialog))
@@ -134,12 +135,12 @@ TEST_P(InBothLanguages, QtsOwnButtonsFollow)
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QString::fromUtf8(GetParam().qtCancel));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, InBothLanguages,
-                         ::testing::Values(LanguageCase{InterfaceLanguage::Japanese, "ぽてまるｽﾛｯﾄ", "プログラムについて", "ストップ1", "キャンセル"},
-                                           LanguageCase{InterfaceLanguage::English, "Potemaru Slot", "About", "Stop 1", "Cancel"}),
-                         [](const auto& info) {
-                             return info.param.language == InterfaceLanguage::English ? "English" : "Japanese";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, InBothLanguages,
+    ::testing::Values(LanguageCase{InterfaceLanguage::Japanese, "ぽてまるｽﾛｯﾄ", "プログラムについて", "ストップ1",
+                                   "キャンセル"},
+                      LanguageCase{InterfaceLanguage::English, "Potemaru Slot", "About", "Stop 1", "Cancel"}),
+    [](const auto& info) { return info.param.language == InterfaceLanguage::English ? "English" : "Japanese"; });
 
 // The user's interface languages in their order of preference, as QLocale::uiLanguages gives them.
 TEST(ChooseLanguage, TheFirstLanguageTheGameSpeaksWinsAndJapaneseIsTheDefault)
@@ -154,7 +155,7 @@ TEST(ChooseLanguage, TheFirstLanguageTheGameSpeaksWinsAndJapaneseIsTheDefault)
         {{"C"}, InterfaceLanguage::Japanese},
         {{"POSIX"}, InterfaceLanguage::Japanese},
         {{"ja", "en"}, InterfaceLanguage::Japanese},  // LANGUAGE=ja:en
-        {{"en", "ja"}, InterfaceLanguage::English},   // LANGUAGE=en:ja over LANG=ja_JP
+        {{"en", "ja"}, InterfaceLanguage::English},  // LANGUAGE=en:ja over LANG=ja_JP
         {{"fr-FR", "fr", "en"}, InterfaceLanguage::English},
         {{"de-DE", "de"}, InterfaceLanguage::Japanese},
         {{}, InterfaceLanguage::Japanese},
@@ -163,4 +164,4 @@ TEST(ChooseLanguage, TheFirstLanguageTheGameSpeaksWinsAndJapaneseIsTheDefault)
         EXPECT_EQ(chooseLanguage(c.uiLanguages), c.expected) << c.uiLanguages.join(',').toStdString();
 }
 
-} // namespace
+}  // namespace

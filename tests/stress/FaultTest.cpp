@@ -147,10 +147,7 @@ std::uint64_t signalSet(pid_t pid, const char* field)
     return 0;
 }
 
-bool inSet(std::uint64_t set, int signo)
-{
-    return ((set >> (signo - 1)) & 1U) != 0;
-}
+bool inSet(std::uint64_t set, int signo) { return ((set >> (signo - 1)) & 1U) != 0; }
 
 const char* signalName(int signo)
 {
@@ -183,8 +180,8 @@ TEST_P(QuitSignal, EndsTheProgramWithEveryTimerOffAndStatusZero)
 {
     const auto [signo, mode] = GetParam();
     Child run(POTESLOT_AUTOPLAY_PROGRAM, with(QStringLiteral("POTESLOT_AUTOPLAY"), QString::fromLatin1(mode)));
-    const QString ready = QString::fromLatin1(mode) == QLatin1String("win") ? QStringLiteral("win show")
-                                                                           : QStringLiteral("spinning");
+    const QString ready
+        = QString::fromLatin1(mode) == QLatin1String("win") ? QStringLiteral("win show") : QStringLiteral("spinning");
     ASSERT_TRUE(run.waitForLine(ready)) << run.log();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(run.process.processId()), signo), 0);
@@ -202,7 +199,8 @@ std::string nameOf(const testing::TestParamInfo<SignalCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(SpinAndWinShow, QuitSignal,
-                         ::testing::Combine(::testing::Values(SIGTERM, SIGINT, SIGHUP), ::testing::Values("spin", "win")),
+                         ::testing::Combine(::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                                            ::testing::Values("spin", "win")),
                          nameOf);
 
 // A service manager sends SIGTERM and, a moment later, SIGHUP (or SIGTERM again); whatever the
@@ -213,8 +211,8 @@ struct SecondSignal {
     int gapUs;
 };
 constexpr SecondSignal kSecondSignals[] = {
-    {SIGTERM, SIGHUP, 0}, {SIGTERM, SIGHUP, 3000}, {SIGTERM, SIGTERM, 1000},
-    {SIGINT, SIGTERM, 2000}, {SIGHUP, SIGHUP, 5000}, {SIGTERM, SIGHUP, 10000},
+    {SIGTERM, SIGHUP, 0},    {SIGTERM, SIGHUP, 3000}, {SIGTERM, SIGTERM, 1000},
+    {SIGINT, SIGTERM, 2000}, {SIGHUP, SIGHUP, 5000},  {SIGTERM, SIGHUP, 10000},
 };
 constexpr int kRunsOfEach = 4;
 
@@ -222,7 +220,8 @@ TEST(SecondQuitSignalDuringShutdown, NeverEndsTheProgramByTheSignal)
 {
     std::vector<std::unique_ptr<Child>> runs;
     for (std::size_t i = 0; i < std::size(kSecondSignals) * kRunsOfEach; ++i)
-        runs.push_back(std::make_unique<Child>(POTESLOT_AUTOPLAY_PROGRAM, with(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"))));
+        runs.push_back(std::make_unique<Child>(POTESLOT_AUTOPLAY_PROGRAM,
+                                               with(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"))));
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const SecondSignal& pair = kSecondSignals[i / kRunsOfEach];
         Child& run = *runs[i];
@@ -267,13 +266,17 @@ TEST_P(InheritedIgnoredSignal, StaysIgnoredAndTheGameQuitsNormallyLater)
     const QString program = QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM);
     const QProcessEnvironment env = environmentWith(with(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin")));
     const bool viaShell = std::string(how.launcher) == "sh";
-    Child run = viaShell ? Child(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" & echo \"pid $!\"; wait $!"), program}, env)
-                         : Child(QStringLiteral("nohup"), {program}, env);
+    Child run = viaShell
+        ? Child(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" & echo \"pid $!\"; wait $!"), program}, env)
+        : Child(QStringLiteral("nohup"), {program}, env);
     KillOnExit guard;
     pid_t game = run.pid();
     if (viaShell) {
-        ASSERT_TRUE(run.waitForLineWhere([](const QString& line) { return line.startsWith(QStringLiteral("pid ")); })) << run.log();
-        const QString line = run.out.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^pid "))).first();
+        ASSERT_TRUE(run.waitForLineWhere([](const QString& line) { return line.startsWith(QStringLiteral("pid ")); }))
+            << run.log();
+        const QString line
+            = run.out.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^pid "))).first();
         game = static_cast<pid_t>(line.mid(4).toInt());
         guard.pid = game;
     }
@@ -283,7 +286,8 @@ TEST_P(InheritedIgnoredSignal, StaysIgnoredAndTheGameQuitsNormallyLater)
     EXPECT_TRUE(inSet(signalSet(game, "SigIgn"), how.signo)) << signalName(how.signo) << " is no longer ignored";
     EXPECT_TRUE(inSet(signalSet(game, "SigCgt"), SIGTERM));
     ASSERT_EQ(::kill(game, how.signo), 0);
-    EXPECT_FALSE(run.process.waitForFinished(500)) << "quit on an ignored " << signalName(how.signo) << "\n" << run.log();
+    EXPECT_FALSE(run.process.waitForFinished(500)) << "quit on an ignored " << signalName(how.signo) << "\n"
+                                                   << run.log();
 
     ASSERT_EQ(::kill(game, SIGTERM), 0);
     ASSERT_TRUE(run.finish(kStartUpMs)) << run.log();
@@ -314,7 +318,8 @@ TEST(QuitSignalAtStartUp, AtEveryPointFromTheFirstMillisecondsEndsWithStatusZero
     constexpr int kAfterMs[] = {0, 0, 1, 2, 3, 5, 8, 12, 20, 30, 50, 80, 130, 200};
     std::vector<std::unique_ptr<Child>> runs;
     for (const int afterMs : kAfterMs) {
-        runs.push_back(std::make_unique<Child>(POTESLOT_AUTOPLAY_PROGRAM, with(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"))));
+        runs.push_back(std::make_unique<Child>(POTESLOT_AUTOPLAY_PROGRAM,
+                                               with(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"))));
         Child& run = *runs.back();
         ASSERT_TRUE(run.process.waitForStarted(kStartUpMs)) << run.log();
         QElapsedTimer clock;
@@ -359,7 +364,8 @@ TEST(ClosedStandardDescriptors, AreOnDevNullAndTheGamePlaysAndQuits)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     for (int fd = 0; fd <= 2; ++fd)
-        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(run.pid()).arg(fd)).toStdString(), "/dev/null")
+        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(run.pid()).arg(fd)).toStdString(),
+                  "/dev/null")
             << "descriptor " << fd;
 
     ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
@@ -411,9 +417,10 @@ protected:
         // process cut short by a second signal ends up here too).
         for (const pid_t pid : childrenOtherThan({}))
             ::waitpid(pid, nullptr, WNOHANG);
-        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                              QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                      QStringLiteral("-noreset")});
         if (!m_xvfb.waitForStarted(kStartUpMs))
             GTEST_SKIP() << "no Xvfb to stand in for a desktop";
         m_display = firstLineOf(m_xvfb);
@@ -462,8 +469,8 @@ TEST_P(NoSessionBus, TheGamePlaysAndQuitsAndLeavesNoProcessBehind)
     ASSERT_TRUE(runtimeDir.isValid() && writableHome.isValid());
     const std::string home = GetParam();
     const QString homePath = home == "missing" ? QStringLiteral("/nonexistent/home")
-                             : home == "a file" ? QStringLiteral("/dev/null")
-                                                : writableHome.path();
+        : home == "a file"                     ? QStringLiteral("/dev/null")
+                                               : writableHome.path();
 
     QProcessEnvironment env = desktop(runtimeDir.path());
     env.insert(QStringLiteral("HOME"), homePath);
@@ -497,7 +504,8 @@ QString fontConfig(const QTemporaryDir& dir, const QStringList& fontDirs)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    QByteArray text
+        = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
     for (const QString& fontDir : fontDirs)
         text += "  <dir>" + fontDir.toUtf8() + "</dir>\n";
     text += "  <cachedir>" + dir.filePath(QStringLiteral("cache")).toUtf8() + "</cachedir>\n</fontconfig>\n";
@@ -532,7 +540,8 @@ TEST(NoJapaneseFont, TheWindowsComeUpInAFallbackFace)
     ASSERT_TRUE(run->finish(kStartUpMs)) << run->log();
     EXPECT_EQ(run->process.exitStatus(), QProcess::NormalExit) << run->log();
     EXPECT_EQ(run->process.exitCode(), 0) << run->log();
-    for (const QString& key : {QStringLiteral("main window face"), QStringLiteral("Go button face"), QStringLiteral("About face")}) {
+    for (const QString& key :
+         {QStringLiteral("main window face"), QStringLiteral("Go button face"), QStringLiteral("About face")}) {
         const QString face = valueOf(run->out, key);
         EXPECT_FALSE(face.isEmpty()) << key.toStdString() << "\n" << run->log();
         EXPECT_FALSE(face.contains(QStringLiteral("IPA"))) << "a Japanese face was found after all\n" << run->log();
@@ -590,8 +599,9 @@ TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
     QTemporaryDir runtimeDir;
     ASSERT_TRUE(runtimeDir.isValid());
     QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                                                 QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                  QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
     if (!daemon.waitForStarted(kStartUpMs))
         GTEST_SKIP() << "no dbus-daemon for a private session bus";
     const QByteArray address = firstLineOf(daemon);
@@ -611,8 +621,8 @@ TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
         ASSERT_TRUE(run.finish(kStartUpMs)) << run.log();
         expectOrderlyExit(run);
         // The client area is 81 high; the window is taller only with its menu bar in it.
-        const QRegularExpressionMatch drawn =
-            QRegularExpression(QStringLiteral("^166x([0-9]+) and")).match(valueOf(run.out, QStringLiteral("drawn")));
+        const QRegularExpressionMatch drawn
+            = QRegularExpression(QStringLiteral("^166x([0-9]+) and")).match(valueOf(run.out, QStringLiteral("drawn")));
         ASSERT_TRUE(drawn.hasMatch()) << run.log();
         EXPECT_GT(drawn.captured(1).toInt(), 81) << "the menu bar left the window\n" << run.log();
     }
@@ -621,7 +631,7 @@ TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
     daemon.waitForFinished(kStartUpMs);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -4,9 +4,9 @@
 // returned is counted (and, under AddressSanitizer, it would touch freed memory); a cancel that
 // never returns trips the watchdog; LeakSanitizer checks that nothing is left behind.
 
-#include "support/SanitizerBuild.h"
-#include "controls/NewCtrls.h"
 #include "base/PeriodicTimerService.h"
+#include "controls/NewCtrls.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +30,12 @@ constexpr int kThreads = 6;
 
 // Ends the process when a run does not finish in time: a cancel or a destruction that waits
 // for ever is a deadlock, and this names the run instead of leaving it to CTest's timeout.
-class Watchdog
-{
+class Watchdog {
 public:
     Watchdog(std::string what, std::chrono::seconds limit)
-        : m_what(std::move(what)), m_limit(limit), m_thread([this] { watch(); })
+        : m_what(std::move(what)),
+          m_limit(limit),
+          m_thread([this] { watch(); })
     {
     }
     ~Watchdog()
@@ -67,8 +68,7 @@ private:
 };
 
 // Waits for a condition, a bounded time; false if it never came.
-template <class Predicate>
-bool within(std::chrono::milliseconds limit, Predicate done)
+template <class Predicate> bool within(std::chrono::milliseconds limit, Predicate done)
 {
     const auto giveUp = std::chrono::steady_clock::now() + limit;
     while (!done()) {
@@ -80,11 +80,10 @@ bool within(std::chrono::milliseconds limit, Predicate done)
 }
 
 // What went wrong anywhere, summed over all threads.
-struct Faults
-{
-    std::atomic<long> lateTicks{0};     // a tick after its cancel (or destruction) returned
-    std::atomic<long> refused{0};       // the service gave no timer
-    std::atomic<long> tickless{0};      // an armed timer that never ticked within seconds
+struct Faults {
+    std::atomic<long> lateTicks{0};  // a tick after its cancel (or destruction) returned
+    std::atomic<long> refused{0};  // the service gave no timer
+    std::atomic<long> tickless{0};  // an armed timer that never ticked within seconds
     std::atomic<long> tickOutlived{0};  // destruction returned while its tick still ran
     std::atomic<long> ticks{0};
     std::atomic<long> armings{0};
@@ -103,8 +102,7 @@ struct Faults
 
 // The user data of one timer. Timer ids only grow, so "every id below deadBelow has been
 // cancelled" is one number per probe, however often the probe is re-armed.
-struct Probe
-{
+struct Probe {
     Faults* faults = nullptr;
     std::atomic<std::uint32_t> deadBelow{0};
     std::atomic<bool> cancelInTick{false};
@@ -209,8 +207,8 @@ TEST(TimerServiceStress, ManyTimersArmedAndCancelledFromManyThreadsNeverTickLate
         const Watchdog watchdog("the service stress", 120s);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back(serviceWorker, 1000u + static_cast<unsigned>(t), 400 / kSlowdown,
-                                 std::ref(faults), std::ref(kept[static_cast<std::size_t>(t)]));
+            threads.emplace_back(serviceWorker, 1000u + static_cast<unsigned>(t), 400 / kSlowdown, std::ref(faults),
+                                 std::ref(kept[static_cast<std::size_t>(t)]));
         for (std::thread& thread : threads)
             thread.join();
     }
@@ -224,10 +222,9 @@ TEST(TimerServiceStress, ManyTimersArmedAndCancelledFromManyThreadsNeverTickLate
 
 // What the handlers of one component saw. It outlives the component, so ticks can be checked
 // after the component is gone.
-struct Watch
-{
+struct Watch {
     Faults* faults = nullptr;
-    std::atomic<bool> off{false};          // the owner switched it off, replaced or destroyed it
+    std::atomic<bool> off{false};  // the owner switched it off, replaced or destroyed it
     std::atomic<bool> switchOffInTick{false};
     std::atomic<bool> switchedOffInTick{false};
     std::atomic<int> ticks{0};
@@ -306,9 +303,7 @@ void componentWorker(unsigned seed, int rounds, Faults& faults, Owner owner)
                 watch = next;
                 break;
             }
-            default:
-                std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
-                break;
+            default: std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000)); break;
             }
         }
         if (!within(5s, [&] { return watch->ticks > 0; }))
@@ -371,4 +366,4 @@ TEST(TMMTimerStress, DestroyedRightAfterItsHandlerSwitchedItOffTheLastTickHasEnd
     runComponents(Owner::Impatient, 100 / kSlowdown);
 }
 
-} // namespace
+}  // namespace

@@ -7,10 +7,10 @@
 //
 // The games are split into sessions that CTest runs side by side; each session has its own seed.
 
-#include "support/WindowFixture.h"
-#include "support/SanitizerBuild.h"
 #include "Unit2.h"
 #include "art/Pictures.h"
+#include "support/SanitizerBuild.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -33,8 +33,7 @@ const std::array<QRect, 3> kReelWindows = {QRect(10, 10, 32, 32), QRect(46, 10, 
 
 QImage stripCell(int offset)
 {
-    static const QImage strip =
-        QImage(QString::fromLatin1(Pictures::reelStrip)).convertToFormat(QImage::Format_RGB32);
+    static const QImage strip = QImage(QString::fromLatin1(Pictures::reelStrip)).convertToFormat(QImage::Format_RGB32);
     return strip.copy(0, offset % 128, 32, 32);
 }
 
@@ -158,7 +157,8 @@ TEST_P(WindowStress, HundredsOfGamesSettleAreJudgedAndLeaveNoStaleTick)
 
         // Judged: the show the line calls for runs, and MissCount says so.
         const bool win = target[0] == target[1] && target[1] == target[2];
-        const auto targetOf = [&](int nth) { return target[static_cast<std::size_t>(order[static_cast<std::size_t>(nth)] - 1)]; };
+        const auto targetOf
+            = [&](int nth) { return target[static_cast<std::size_t>(order[static_cast<std::size_t>(nth)] - 1)]; };
         const bool nearMiss = !win && targetOf(0) == targetOf(1) && targetOf(2) != targetOf(0);
         EXPECT_EQ(form.Timer1->isActive(), win);
         EXPECT_EQ(form.Timer2->isActive(), nearMiss);
@@ -198,4 +198,4 @@ TEST_P(WindowStress, HundredsOfGamesSettleAreJudgedAndLeaveNoStaleTick)
 
 INSTANTIATE_TEST_SUITE_P(Sessions, WindowStress, ::testing::Range(0, kSessions));
 
-} // namespace
+}  // namespace

@@ -49,10 +49,7 @@ void say(const QString& line)
     }
 }
 
-QString faceOf(const QWidget* widget)
-{
-    return QFontInfo(widget->font()).family();
-}
+QString faceOf(const QWidget* widget) { return QFontInfo(widget->font()).family(); }
 
 void reportFonts(TForm1& form)
 {
@@ -114,6 +111,6 @@ void startAutoPlay()
     });
 }
 
-} // namespace
+}  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startAutoPlay)

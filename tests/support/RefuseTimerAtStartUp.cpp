@@ -3,8 +3,8 @@
 // message to stderr instead of showing a message box. Every window shown is counted, so the
 // fault test can tell that the program gave up before showing one.
 
-#include "platform/Application.h"
 #include "base/PeriodicTimerService.h"
+#include "platform/Application.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,8 +16,7 @@ namespace {
 
 int windowsShown = 0;
 
-class ShowCounter : public QObject
-{
+class ShowCounter : public QObject {
 public:
     using QObject::QObject;
 
@@ -35,7 +34,7 @@ void countShownWindows()
     QCoreApplication::instance()->installEventFilter(new ShowCounter(QCoreApplication::instance()));
 }
 
-} // namespace
+}  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(countShownWindows)
 
@@ -49,4 +48,4 @@ namespace {
     return true;
 }();
 
-} // namespace
+}  // namespace

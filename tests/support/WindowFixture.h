@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Unit1.h"
+#include "base/PeriodicTimerService.h"
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
 #include "platform/Application.h"
-#include "base/PeriodicTimerService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "controls/AccessibleBox.h"
-#include "support/WindowFixture.h"
-#include "game/SlotGame.h"
 #include "Unit2.h"
+#include "controls/AccessibleBox.h"
 #include "controls/URLLabel.h"
+#include "game/SlotGame.h"
+#include "support/WindowFixture.h"
 
 #include <QAccessible>
 
@@ -94,7 +94,8 @@ QString line(Window& w)
 // Waits until a stop of the reel would rest on another symbol than reel 1 did.
 bool waitToDisagree(Window& w, int reel)
 {
-    return waitFor([&] { return SlotGame::stopTargetFor(w.state().reel(reel).ReelPos) != w.state().reel(1).StopTarget; });
+    return waitFor(
+        [&] { return SlotGame::stopTargetFor(w.state().reel(reel).ReelPos) != w.state().reel(1).StopTarget; });
 }
 
 // Reel 1 at once, reel 2 once it would rest elsewhere, reel 3 at once: the first two disagree.
@@ -157,4 +158,4 @@ TEST(Accessibility, TheAboutLinkIsALink)
     EXPECT_EQ(link->text(QAccessible::Name), QString::fromLatin1(TFhelp::kHomePage));
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
-#include "support/WindowFixture.h"
 #include "Unit2.h"
 #include "support/ActiveWindow.h"
+#include "support/WindowFixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -14,10 +14,7 @@ namespace {
 
 // The window, shown and active, so its keys reach it as a user's keys do.
 struct ActiveWindow : Window {
-    ActiveWindow()
-    {
-        EXPECT_TRUE(activateForTest(*form));
-    }
+    ActiveWindow() { EXPECT_TRUE(activateForTest(*form)); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), key, modifiers);
@@ -135,4 +132,4 @@ TEST(Keys, F1OpensTheAboutBoxAndCtrlQQuits)
     EXPECT_FALSE(w.form->isSpinTimerOn()) << "quitting stops the spin first";
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,7 @@
-#include "support/WindowFixture.h"
 #include "art/Pictures.h"
 #include "platform/ColorToRGB.h"
 #include "support/ActiveWindow.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -19,7 +19,9 @@ const QRect kMascotBox(124, 10, 31, 31);
 
 QImage stripCell(int offset)
 {
-    return QImage(QString::fromLatin1(Pictures::reelStrip)).convertToFormat(QImage::Format_RGB32).copy(0, offset % 128, 32, 32);
+    return QImage(QString::fromLatin1(Pictures::reelStrip))
+        .convertToFormat(QImage::Format_RGB32)
+        .copy(0, offset % 128, 32, 32);
 }
 
 QImage mascotFrame(const char* sheet, int frame)
@@ -275,4 +277,4 @@ TEST(MainWindow, TimerRefusedAtGoIsReportedAndTheNextGoTriesAgain)
     EXPECT_EQ(w.messages.size(), 1);
 }
 
-} // namespace
+}  // namespace

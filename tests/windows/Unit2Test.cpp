@@ -1,6 +1,6 @@
-#include "support/WindowFixture.h"
 #include "Unit2.h"
 #include "controls/URLLabel.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -65,17 +65,17 @@ TEST(AboutDialog, IsLaidOutAsDesigned)
     EXPECT_EQ(dialog.Image1->pixmap().size(), QSize(32, 32));
 
     // Top to bottom, no two components overlap.
-    const std::vector<QWidget*> parts = {dialog.Image1, dialog.OKButton, dialog.Label6, dialog.Label1, dialog.Label7,
-                                         dialog.Label2, dialog.Label3, dialog.Label5, dialog.Label8,
-                                         dialog.URLLabel1, dialog.Label4};
+    const std::vector<QWidget*> parts
+        = {dialog.Image1, dialog.OKButton, dialog.Label6, dialog.Label1,    dialog.Label7, dialog.Label2,
+           dialog.Label3, dialog.Label5,   dialog.Label8, dialog.URLLabel1, dialog.Label4};
     for (std::size_t a = 0; a < parts.size(); ++a)
         for (std::size_t b = a + 1; b < parts.size(); ++b)
             EXPECT_FALSE(parts[a]->geometry().intersects(parts[b]->geometry()))
                 << "components " << a << " and " << b << " overlap";
     for (QWidget* part : parts) {
         const QRect r = part->geometry();
-        EXPECT_TRUE(dialog.rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
-                                               << " is not inside the dialog";
+        EXPECT_TRUE(dialog.rect().contains(r))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " is not inside the dialog";
     }
 }
 
@@ -160,9 +160,8 @@ TEST(AboutDialog, ACloseRequestForTheMainWindowQuitsWithTheBoxOpen)
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, w.form.get(), [&] {
         timersOffAtQuit = !w.form->MMTimer1->isArmed() && !w.form->Timer1->isActive() && !w.form->Timer2->isActive();
     });
-    QTimer::singleShot(0, w.form.get(), [&] {
-        openAbout(*w.form, opening, [&](TFhelp&) { w.form->windowHandle()->close(); });
-    });
+    QTimer::singleShot(0, w.form.get(),
+                       [&] { openAbout(*w.form, opening, [&](TFhelp&) { w.form->windowHandle()->close(); }); });
     QTimer lost;  // a lost request fails the test instead of hanging it
     lost.setSingleShot(true);
     QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(3); });
@@ -174,4 +173,4 @@ TEST(AboutDialog, ACloseRequestForTheMainWindowQuitsWithTheBoxOpen)
     EXPECT_FALSE(w.form->isSpinTimerOn());
 }
 
-} // namespace
+}  // namespace

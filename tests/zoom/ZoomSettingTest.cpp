@@ -34,8 +34,7 @@ QByteArray readSettings()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-class ZoomSetting : public ::testing::Test
-{
+class ZoomSetting : public ::testing::Test {
 protected:
     void SetUp() override { QFile::remove(settingsFile()); }
     void TearDown() override
@@ -56,9 +55,9 @@ TEST_F(ZoomSetting, MissingMeansDesignedSizeAndNothingIsWritten)
 TEST_F(ZoomSetting, NonsenseFallsBackToDesignedSizeAndStaysAsItWas)
 {
     const QByteArray cases[] = {
-        "[General]\nzoom=banana\n", "[General]\nzoom=7\n", "[General]\nzoom=0\n", "[General]\nzoom=-2\n",
-        "[General]\nzoom=2.5\n",    "[General]\nzoom=\n",  "[General]\nzoom=3, 4\n", "[General]\nzum=3\n",
-        QByteArray("\xff\xfe\x00\x01zoom\x00=3", 11),
+        "[General]\nzoom=banana\n", "[General]\nzoom=7\n",   "[General]\nzoom=0\n",
+        "[General]\nzoom=-2\n",     "[General]\nzoom=2.5\n", "[General]\nzoom=\n",
+        "[General]\nzoom=3, 4\n",   "[General]\nzum=3\n",    QByteArray("\xff\xfe\x00\x01zoom\x00=3", 11),
     };
     for (const QByteArray& contents : cases) {
         writeSettings(contents);
@@ -126,4 +125,4 @@ TEST_F(ZoomSetting, KeysStopAtTheEndsAndWriteOnlyChanges)
     EXPECT_EQ(storedZoom(), 1);
 }
 
-} // namespace
+}  // namespace

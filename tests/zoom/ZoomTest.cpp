@@ -1,7 +1,7 @@
-#include "support/WindowFixture.h"
+#include "zoom/Zoom.h"
 #include "Unit2.h"
 #include "controls/URLLabel.h"
-#include "zoom/Zoom.h"
+#include "support/WindowFixture.h"
 #include "zoom/ZoomHost.h"
 
 #include <QMessageBox>
@@ -42,13 +42,19 @@ std::string difference(const QImage& actual, const QImage& expected)
         return "no picture";
     if (actual.size() != expected.size())
         return QStringLiteral("size %1x%2, expected %3x%4")
-            .arg(actual.width()).arg(actual.height()).arg(expected.width()).arg(expected.height())
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height())
             .toStdString();
     for (int y = 0; y < actual.height(); ++y)
         for (int x = 0; x < actual.width(); ++x)
             if (actual.pixel(x, y) != expected.pixel(x, y))
                 return QStringLiteral("pixel (%1, %2) is %3, expected %4")
-                    .arg(x).arg(y).arg(actual.pixel(x, y), 8, 16).arg(expected.pixel(x, y), 8, 16)
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16)
+                    .arg(expected.pixel(x, y), 8, 16)
                     .toStdString();
     return {};
 }
@@ -60,8 +66,7 @@ QPoint clientOrigin(const TForm1& form) { return form.centralWidget()->mapTo(&fo
 // input (modal blocking, shortcuts, the focus window), as a real click or key press would.
 
 // Records the presses that reach a widget itself.
-struct PressRecorder : QObject
-{
+struct PressRecorder : QObject {
     int presses = 0;
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -70,8 +75,7 @@ struct PressRecorder : QObject
     }
 };
 
-class Zoomed : public ::testing::TestWithParam<int>
-{
+class Zoomed : public ::testing::TestWithParam<int> {
 protected:
     void TearDown() override { TZoom::instance().setFactor(1); }
 };
@@ -206,7 +210,10 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
 
             // The link lights up under the pointer and opens on a click, at its scaled place.
             QStringList opened;
-            TURLLabel::setOpener([&](const QString& target) { opened << target; return true; });
+            TURLLabel::setOpener([&](const QString& target) {
+                opened << target;
+                return true;
+            });
             const QPoint link = dialog->URLLabel1->geometry().center() * n;
             QTest::mouseMove(host->windowHandle(), link);
             EXPECT_EQ(dialog->URLLabel1->fontColor(), clRed);
@@ -257,4 +264,4 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
     EXPECT_TRUE(messageSeen);
 }
 
-} // namespace
+}  // namespace

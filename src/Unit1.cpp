@@ -16,6 +16,7 @@
 #include "platform/Fonts.h"
 #include "platform/QuitSignals.h"
 #include "zoom/ZoomKeys.h"
+#include "zoom/ZoomedPainting.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,6 +55,8 @@ public:
     {
         setFixedSize(TForm1::kClientWidth, TForm1::kClientHeight);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        // Drawn from the surface pixel for pixel, it shows them as squares at any zoom.
+        TZoomedPainting::paintsItsOwnSquares(this);
     }
 
 protected:

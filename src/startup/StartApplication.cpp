@@ -2,6 +2,7 @@
 
 #include "ProgramInfo.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "startup/CommandLine.h"
@@ -23,6 +24,9 @@ StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks&
         hooks.beforeDisplay();
     // Scale by whole numbers only, so the pixel art stays crisp and every rectangle keeps its place.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    // The windows are laid out in screen pixels, not by the desktop's resolution setting; and a
+    // zoom gives the screens a scale that would otherwise shrink every measure made in points.
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.exitCode) {
         started.exitCode = commandLine.exitCode;
@@ -35,7 +39,10 @@ StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks&
     QGuiApplication::setDesktopFileName(QStringLiteral(POTESLOT_DESKTOP_ID));
     installTranslations();
     mapInterfaceFace();
-    // A --zoom N holds for this run only; without one, the zoom the player last chose.
+    // A --zoom N holds for this run only; without one, the zoom the player last chose, or one
+    // that suits the screen. The About box may open at that zoom later: it must fit the screen too.
+    TZoom::instance().keepOnScreen(QSize(TForm1::kClientWidth, TForm1::kClientHeight));
+    TZoom::instance().keepOnScreen(QSize(TFhelp::kClientWidth, TFhelp::kClientHeight));
     TZoom::instance().start(commandLine.zoom);
 
     try {

@@ -1,13 +1,47 @@
 #include "zoom/Zoom.h"
 
-#include "zoom/ZoomHost.h"
 #include "zoom/ZoomSetting.h"
+#include "zoom/ZoomedAccessibility.h"
+#include "zoom/ZoomedPainting.h"
 
 #include <QApplication>
-#include <QEvent>
+#include <QBackingStore>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <QtGui/private/qhighdpiscaling_p.h>
+#include <QtGui/private/qwindow_p.h>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
+
+namespace {
+
+// The windows a zoom resizes: the program's own windows and boxes, not its menus and tool tips,
+// which open where the pointer is and go away again.
+bool isZoomable(const QWidget* widget)
+{
+    if (!widget || !widget->isWindow())
+        return false;
+    switch (widget->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Tool: return true;
+    default: return false;
+    }
+}
+
+QPlatformWindow* platformWindowOf(const QWidget* widget)
+{
+    return widget->windowHandle() ? widget->windowHandle()->handle() : nullptr;
+}
+
+// The most a new player is shown of a screen: about a tenth of its width.
+constexpr int kFirstShareOfWidth = 10;
+
+}  // namespace
 
 TZoom& TZoom::instance()
 {
@@ -17,112 +51,165 @@ TZoom& TZoom::instance()
 
 bool TZoom::start(std::optional<int> fromCommandLine)
 {
+    installZoomedAccessibility();
+    if (!m_watchingScreens) {
+        m_watchingScreens = true;
+        const auto watch
+            = [this](QScreen* screen) { connect(screen, &QScreen::availableGeometryChanged, this, &TZoom::refit); };
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+            watch(screen);
+            QHighDpiScaling::setScreenFactor(screen, m_factor);
+            refit();
+        });
+        connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TZoom::refit);
+    }
+
     const bool valid = !fromCommandLine || isZoomInRange(*fromCommandLine);
-    setFactor(valid && fromCommandLine ? *fromCommandLine : storedZoom());
+    if (valid && fromCommandLine) {
+        m_choice = *fromCommandLine;
+    } else if (const std::optional<int> stored = storedZoom()) {
+        m_choice = *stored;
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int width = screen && screen->handle() ? screen->handle()->availableGeometry().width() : 0;
+        const int designed = m_sizes.empty() ? 0 : m_sizes.front().width();
+        m_choice = firstFactorFor(width, designed);
+    }
+    apply();
     return valid;
 }
 
-void TZoom::setFactor(int factor)
+void TZoom::setFactor(int choice)
 {
-    if (!isZoomInRange(factor) || factor == m_factor)
+    if (!isZoomInRange(choice))
         return;
-    const int before = m_factor;
-    m_factor = factor;
-    if (before == kFewestZoom)
-        qApp->installEventFilter(this);
+    m_choice = choice;
+    apply();
+}
 
-    // Owners before the windows they own, so a dialog's host can sit on its owner's host.
-    QList<QWidget*> windows = QApplication::topLevelWidgets();
-    std::stable_sort(windows.begin(), windows.end(),
-                     [](const QWidget* a, const QWidget* b) { return !a->parentWidget() && b->parentWidget(); });
-    for (QWidget* window : windows) {
+void TZoom::choose(int choice)
+{
+    if (!isZoomInRange(choice) || choice == m_choice)
+        return;
+    m_choice = choice;
+    apply();
+    storeZoom(choice);
+}
+
+void TZoom::keepOnScreen(QSize designedSize)
+{
+    if (std::find(m_sizes.begin(), m_sizes.end(), designedSize) != m_sizes.end())
+        return;
+    m_sizes.push_back(designedSize);
+    refit();
+}
+
+int TZoom::fittingFactor(int choice, const QRect& room, const std::vector<QSize>& sizes, QSize frame)
+{
+    for (int n = std::clamp(choice, kFewestZoom, kMostZoom); n > kFewestZoom; --n) {
+        const bool fits = std::all_of(sizes.begin(), sizes.end(), [&](QSize size) {
+            return size.width() * n + frame.width() <= room.width()
+                && size.height() * n + frame.height() <= room.height();
+        });
+        if (fits || room.isEmpty())
+            return n;
+    }
+    return kFewestZoom;
+}
+
+int TZoom::firstFactorFor(int screenWidth, int windowWidth)
+{
+    if (windowWidth <= 0)
+        return kFewestZoom;
+    return std::clamp(screenWidth / kFirstShareOfWidth / windowWidth, kFewestZoom, kMostZoom);
+}
+
+QRect TZoom::room() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->handle() ? screen->handle()->availableGeometry() : QRect();
+}
+
+QSize TZoom::frame() const
+{
+    // The window manager's frame is drawn in the screen's own pixels, whatever the zoom.
+    QSize frame;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (!isZoomable(window) || !window->isVisible())
             continue;
-        TZoomHost* shownBy = hostOf(window);
-        if (factor == kFewestZoom) {
-            if (shownBy)
-                unhost(shownBy);
-        } else if (shownBy) {
-            shownBy->setFactor(factor);
-        } else {
-            host(window);
+        if (const QPlatformWindow* platform = platformWindowOf(window)) {
+            const QMargins margins = platform->frameMargins();
+            frame = frame.expandedTo(QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
         }
     }
-    if (factor == kFewestZoom)
-        qApp->removeEventFilter(this);
+    return frame;
 }
 
-void TZoom::choose(int factor)
+void TZoom::refit() { apply(); }
+
+void TZoom::applyToScreens(int factor)
 {
-    if (!isZoomInRange(factor) || factor == m_factor)
+    for (QScreen* screen : QGuiApplication::screens())
+        QHighDpiScaling::setScreenFactor(screen, factor);
+}
+
+void TZoom::apply()
+{
+    installZoomedAccessibility();
+    std::vector<QSize> sizes = m_sizes;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (isZoomable(window) && window->isVisible())
+            sizes.push_back(window->size());
+    const int factor = fittingFactor(m_choice, room(), sizes, frame());
+    if (factor == m_factor)
         return;
-    setFactor(factor);
-    storeZoom(factor);
-}
 
-TZoomHost* TZoom::hostOf(const QWidget* window) const
-{
-    for (const QPointer<TZoomHost>& h : m_hosts)
-        if (h && h->window1x() == window)
-            return h;
-    return nullptr;
-}
+    // Where each window's top left corner is now, in the screen's own pixels: it stays there.
+    struct Placed {
+        QPointer<QWidget> window;
+        QPoint topLeft;
+    };
+    std::vector<Placed> placed;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (const QPlatformWindow* platform = platformWindowOf(window))
+            placed.push_back({window, platform->geometry().topLeft()});
 
-bool TZoom::isZoomable(const QWidget* widget)
-{
-    if (!widget || !widget->isWindow() || qobject_cast<const TZoomHost*>(widget))
-        return false;
-    // Menus, tool tips and the like stay as Qt shows them: they open at the pointer.
-    switch (widget->windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Tool: return true;
-    default: return false;
-    }
-}
+    m_factor = factor;
+    // Setting a screen's scale reports a change of its geometry, which would come back here.
+    const QSignalBlocker quiet(this);
+    applyToScreens(factor);
+    TZoomedPainting::instance().setZoom(factor);
 
-bool TZoom::eventFilter(QObject* watched, QEvent* event)
-{
-    // A window about to appear is hosted before it reaches the desktop: Qt sends Show before it
-    // maps the window, and a window kept off the desktop is never mapped.
-    if (event->type() == QEvent::Show && m_factor > kFewestZoom && watched->isWidgetType()) {
-        auto* window = static_cast<QWidget*>(watched);
-        if (isZoomable(window)) {
-            if (TZoomHost* shownBy = hostOf(window))
-                shownBy->show();
-            else
-                host(window);
+    for (const Placed& p : placed) {
+        QWidget* window = p.window;
+        QPlatformWindow* platform = window ? platformWindowOf(window) : nullptr;
+        if (!platform)
+            continue;
+        QWindow* handle = window->windowHandle();
+        const QSize size = QHighDpi::toNativePixels(window->size(), handle);
+        QRect native(p.topLeft, size);
+        if (isZoomable(window) && platform->screen()) {
+            // Kept on the screen: a window grown past its right or bottom edge moves back in.
+            const QRect screenRoom = platform->screen()->availableGeometry();
+            const QMargins margins = platform->frameMargins();
+            native.moveLeft(std::max(screenRoom.left() + margins.left(),
+                                     std::min(native.left(), screenRoom.right() + 1 - margins.right() - size.width())));
+            native.moveTop(
+                std::max(screenRoom.top() + margins.top(),
+                         std::min(native.top(), screenRoom.bottom() + 1 - margins.bottom() - size.height())));
         }
+        platform->propagateSizeHints();
+        // The place given is the window's own, not its frame's, whichever way it was placed first.
+        QWindowPrivate::get(handle)->positionPolicy = QWindowPrivate::WindowFrameExclusive;
+        platform->setGeometry(native);
+        if (QBackingStore* store = window->backingStore())
+            store->resize(window->size());
+        // What Qt does when a window moves to a screen of another pixel ratio: every widget hears of
+        // it (styles and fonts drop what they drew at the old ratio) and the whole window is drawn
+        // anew. Its handler is a private slot, so it is reached by name.
+        QMetaObject::invokeMethod(handle, "handleScreenChange", Qt::DirectConnection);
     }
-    return false;
-}
-
-void TZoom::host(QWidget* window)
-{
-    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    auto* shownBy = new TZoomHost(window, m_factor, owner ? hostOf(owner) : nullptr);
-    m_hosts.erase(std::remove(m_hosts.begin(), m_hosts.end(), nullptr), m_hosts.end());
-    m_hosts.emplace_back(shownBy);
-    // Qt keeps a window off the desktop "visible": it goes on painting, taking input and running
-    // its timers, it just has no place on the screen.
-    window->setAttribute(Qt::WA_DontShowOnScreen, true);
-    // At once, not later: the main window goes away after the event loop has ended.
-    connect(window, &QObject::destroyed, shownBy, [shownBy] { delete shownBy; });
-    shownBy->show();
-}
-
-void TZoom::unhost(TZoomHost* shownBy)
-{
-    QWidget* window = shownBy->window1x();
-    m_hosts.erase(std::remove(m_hosts.begin(), m_hosts.end(), shownBy), m_hosts.end());
-    const QPoint centre = shownBy->frameGeometry().center();
-    // Back onto the desktop: Qt maps a window again only when it is shown anew. A hide and show
-    // is nothing to the game, which keeps running (no handler watches either).
-    window->removeEventFilter(shownBy);
-    window->hide();
-    window->setAttribute(Qt::WA_DontShowOnScreen, false);
-    window->move(centre - QPoint(window->width() / 2, window->height() / 2));
-    window->show();
-    shownBy->hide();
-    shownBy->deleteLater();
+    emit factorChanged(factor);
 }

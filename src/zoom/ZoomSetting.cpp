@@ -15,15 +15,15 @@ constexpr const char* kFile = "PoteSlot";
 
 }  // namespace
 
-int storedZoom()
+std::optional<int> storedZoom()
 {
     const QSettings settings(kFormat, QSettings::UserScope, QLatin1String(kFolder), QLatin1String(kFile));
     if (settings.status() != QSettings::NoError)
-        return kFewestZoom;
+        return std::nullopt;
     bool isNumber = false;
     const int factor = settings.value(QLatin1String(kZoomKey)).toString().trimmed().toInt(&isNumber);
     if (!isNumber || !isZoomInRange(factor))
-        return kFewestZoom;
+        return std::nullopt;
     return factor;
 }
 

@@ -22,6 +22,9 @@ int main(int argc, char** argv)
         return 2;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 
+    // As the program itself: the windows are laid out in screen pixels, whatever the desktop's
+    // resolution setting and whatever the zoom.
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     initPictures();
     mapInterfaceFace();

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(ZoomSetting, MissingMeansDesignedSizeAndNothingIsWritten)
 {
-    EXPECT_EQ(storedZoom(), 1);
+    EXPECT_EQ(storedZoom(), std::nullopt);
     EXPECT_TRUE(TZoom::instance().start(std::nullopt));
     EXPECT_EQ(TZoom::instance().factor(), 1);
     EXPECT_FALSE(QFileInfo::exists(settingsFile())) << "only the player's choice writes the file";
@@ -61,7 +61,7 @@ TEST_F(ZoomSetting, NonsenseFallsBackToDesignedSizeAndStaysAsItWas)
     };
     for (const QByteArray& contents : cases) {
         writeSettings(contents);
-        EXPECT_EQ(storedZoom(), 1) << contents.constData();
+        EXPECT_EQ(storedZoom(), std::nullopt) << contents.constData();
         TZoom::instance().start(std::nullopt);
         EXPECT_EQ(TZoom::instance().factor(), 1) << contents.constData();
         EXPECT_EQ(readSettings(), contents) << "a bad setting is left alone until the player chooses";
@@ -74,7 +74,7 @@ TEST_F(ZoomSetting, UnreadableFileFallsBackToDesignedSize)
     QFile::setPermissions(settingsFile(), QFileDevice::Permissions());
     if (QFile(settingsFile()).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "running with rights that read any file";
-    EXPECT_EQ(storedZoom(), 1);
+    EXPECT_EQ(storedZoom(), std::nullopt);
     QFile::setPermissions(settingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -2,26 +2,41 @@
 #include "Unit2.h"
 #include "controls/URLLabel.h"
 #include "support/WindowFixture.h"
-#include "zoom/ZoomHost.h"
 
+#include <QAccessible>
+#include <QBackingStore>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qplatformbackingstore.h>
+#include <qpa/qplatformwindow.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// What the desktop shows of a window: the offscreen platform's copy of its backing store.
-// Empty when the window never reached the screen.
+// What the desktop shows of a window, in the screen's own pixels: on the offscreen platform, its
+// backing store itself. Empty when the window never reached the screen.
 QImage onScreen(QWidget* window)
 {
     if (!QTest::qWaitForWindowExposed(window))
         return {};
     window->repaint();
-    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = window->backingStore()->handle()->toImage();
+    return shown.copy(QRect(QPoint(0, 0), window->windowHandle()->handle()->geometry().size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The window as it is designed, pixel for pixel, whatever the zoom.
+QImage designed(QWidget* window)
+{
+    QImage picture(window->size(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(1);
+    window->render(&picture);
+    return picture;
 }
 
 // Every pixel of image as an n x n square, written out the slow, obvious way.
@@ -59,11 +74,12 @@ std::string difference(const QImage& actual, const QImage& expected)
     return {};
 }
 
-// The main window's client area sits below the menu bar.
-QPoint clientOrigin(const TForm1& form) { return form.centralWidget()->mapTo(&form, QPoint(0, 0)); }
-
-// The player's mouse and keys go to the hosts' windows, through Qt's handling of the desktop's
-// input (modal blocking, shortcuts, the focus window), as a real click or key press would.
+// A widget's place on the screen, in the screen's own pixels: what the desktop, the pointer and
+// the screen reader see. The offscreen screen starts at (0, 0).
+QRect screenRect(const QWidget* widget, int n)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)) * n, widget->size() * n);
+}
 
 // Records the presses that reach a widget itself.
 struct PressRecorder : QObject {
@@ -80,81 +96,108 @@ protected:
     void TearDown() override { TZoom::instance().setFactor(1); }
 };
 
-TEST(Zoom, AtTheDesignedSizeNothingStandsInBetween)
-{
-    Window w;
-    ASSERT_TRUE(waitFor([&] { return w.form->isVisible(); }));
-    EXPECT_EQ(TZoom::instance().factor(), 1);
-    EXPECT_EQ(TZoom::instance().hostOf(w.form.get()), nullptr);
-    EXPECT_FALSE(w.form->testAttribute(Qt::WA_DontShowOnScreen));
-    // The window's own rendering is what the desktop shows, so it can stand for the 1x grab.
-    EXPECT_EQ(difference(onScreen(w.form.get()), w.form->grab().toImage().convertToFormat(QImage::Format_RGB32)), "");
-}
+class Zoom : public ::testing::Test {
+protected:
+    void TearDown() override { TZoom::instance().setFactor(1); }
+};
 
-TEST_P(Zoomed, WindowIsTheDesignedPictureInSquaresAtRestAndMidGame)
+TEST_P(Zoomed, TheSameWindowGrowsInPlaceIntoTheDesignedPictureInSquares)
 {
     const int n = GetParam();
     Window w;
     TForm1& form = *w.form;
     ASSERT_TRUE(waitFor([&] { return form.isVisible(); }));
     const QImage atRest1x = onScreen(&form);
-    ASSERT_EQ(atRest1x.size(), form.size() * form.devicePixelRatio());
+    ASSERT_EQ(atRest1x.size(), form.size());
+    const WId before = form.winId();
+    const QPoint corner = form.windowHandle()->handle()->geometry().topLeft();
 
     TZoom::instance().setFactor(n);
-    TZoomHost* host = TZoom::instance().hostOf(&form);
-    ASSERT_NE(host, nullptr);
-    EXPECT_EQ(host->size(), form.size() * n);
-    EXPECT_EQ(host->windowTitle(), form.windowTitle());
-    EXPECT_EQ(difference(onScreen(host), blownUp(atRest1x, n)), "") << "at rest, " << n << "x";
+    ASSERT_EQ(TZoom::instance().factor(), n);
+    EXPECT_EQ(form.winId(), before) << "one window for the game's whole life";
+    EXPECT_EQ(form.windowHandle()->handle()->geometry(), QRect(corner, form.size() * n))
+        << "n times larger, its top left corner where it was";
+    EXPECT_EQ(difference(onScreen(&form), blownUp(atRest1x, n)), "") << "at rest, " << n << "x";
+    if (qEnvironmentVariableIsSet("ZOOMDUMP")) {
+        onScreen(&form).save("/tmp/zshown.png");
+        blownUp(atRest1x, n).save("/tmp/zwant.png");
+        designed(&form).save("/tmp/zdesigned.png");
+        atRest1x.save("/tmp/z1x.png");
+    }
 
     // Mid-game: spinning, one reel stopped (its button purple, the others fuchsia).
     w.draws = {3};
-    const QPoint go = (clientOrigin(form) + QPoint(141, 61)) * n;
-    QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, go);
-    ASSERT_TRUE(form.isSpinTimerOn()) << "a click on the scaled Go starts a game";
+    w.clickGo();
+    ASSERT_TRUE(form.isSpinTimerOn());
     ASSERT_TRUE(waitFor([&] { return w.state().reel(2).ReelPos != 128; }));
     w.form->BT2Click();
     ASSERT_TRUE(waitFor([&] { return w.state().reel(1).ReelPos < 100; }));
     // No event is processed between the two pictures, so no tick comes between them either.
-    const QImage shown = onScreen(host);
-    const QImage designed = form.grab().toImage();
-    EXPECT_EQ(difference(shown, blownUp(designed, n)), "") << "mid-game, " << n << "x";
+    const QImage shown = onScreen(&form);
+    EXPECT_EQ(difference(shown, blownUp(designed(&form), n)), "") << "mid-game, " << n << "x";
     EXPECT_TRUE(form.isSpinTimerOn());
+
+    TZoom::instance().setFactor(1);
+    EXPECT_EQ(form.windowHandle()->handle()->geometry(), QRect(corner, form.size())) << "and back, no drift";
 }
 
-TEST_P(Zoomed, OvalCornersPassClicksThroughAndTheScaledCentrePresses)
+TEST_P(Zoomed, ClicksLandOnWhatIsDrawnThere)
 {
     const int n = GetParam();
     Window w;
     TForm1& form = *w.form;
     TZoom::instance().setFactor(n);
-    TZoomHost* host = TZoom::instance().hostOf(&form);
-    ASSERT_NE(host, nullptr);
-
     ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
 
     PressRecorder beneath;
     form.centralWidget()->installEventFilter(&beneath);
     QSignalSpy clicks(form.BT2, &QPushButton::clicked);
-    const QPoint button = clientOrigin(form) + QPoint(45, 47);  // BT2's top left, outside its oval
-
-    // The corner pixel of the button's rectangle, and the far end of its scaled square.
-    for (const QPoint corner : {button * n, button * n + QPoint(n - 1, n - 1)}) {
-        QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, corner);
-        EXPECT_EQ(clicks.count(), 0) << "corner " << corner.x() << "," << corner.y();
-    }
-    EXPECT_EQ(beneath.presses, 2) << "the corner clicks land on the window beneath";
-
-    QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, (button + QPoint(16, 14)) * n);
+    // BT2's top left corner lies outside its oval: the click goes to the window beneath.
+    const QPoint corner = form.BT2->mapTo(&form, QPoint(0, 0));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, corner);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(beneath.presses, 1);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, corner + QPoint(16, 14));
     EXPECT_EQ(clicks.count(), 1);
-    EXPECT_EQ(beneath.presses, 2);
     EXPECT_TRUE(form.BT2->hasFocus()) << "a press focuses the stop button, as at 1x";
     form.centralWidget()->removeEventFilter(&beneath);
 }
 
+TEST_P(Zoomed, TheScreenReaderFindsEveryPartWhereItIsDrawn)
+{
+    const int n = GetParam();
+    Window w;
+    TForm1& form = *w.form;
+    TZoom::instance().setFactor(n);
+    ASSERT_TRUE(waitFor([&] { return form.isVisible(); }));
+
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->rect(), screenRect(&form, n));
+    QAccessibleInterface* client = QAccessible::queryAccessibleInterface(form.centralWidget());
+    for (QWidget* part : std::initializer_list<QWidget*>{form.GoButton, form.BT1, form.BT2, form.BT3}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(part);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->rect(), screenRect(part, n)) << part->accessibleName().toStdString();
+        const QPoint centre = screenRect(part, n).center();
+        QAccessibleInterface* found = client->childAt(centre.x(), centre.y());
+        EXPECT_EQ(found ? found->object() : nullptr, part) << part->accessibleName().toStdString();
+    }
+    // A reel is a picture on the window, found by its own place too.
+    QAccessibleInterface* reel2 = nullptr;
+    for (int i = 0; i < client->childCount(); ++i)
+        if (client->child(i)->text(QAccessible::Name) == QString::fromUtf8("リール2"))
+            reel2 = client->child(i);
+    ASSERT_NE(reel2, nullptr);
+    const QPoint reelCentre = reel2->rect().center();
+    QAccessibleInterface* atReel = client->childAt(reelCentre.x(), reelCentre.y());
+    EXPECT_EQ(atReel ? atReel->text(QAccessible::Name) : QString(), QString::fromUtf8("リール2"));
+    EXPECT_EQ(reel2->rect().size(), QSize(32, 32) * n);
+}
+
 INSTANTIATE_TEST_SUITE_P(Factors, Zoomed, ::testing::Values(2, 3, 4));
 
-TEST(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
+TEST_F(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
 {
     Window w;
     TForm1& form = *w.form;
@@ -165,25 +208,19 @@ TEST(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
 
     QTest::keyClick(form.windowHandle(), Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 2);
-    TZoomHost* host = TZoom::instance().hostOf(&form);
-    ASSERT_NE(host, nullptr);
-    // Keys now reach the game through the host: zoom keys, and the focused stop button's space.
-    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
-    QTest::keyClick(host->windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 3);
-    EXPECT_EQ(host->size(), form.size() * 3);
+    EXPECT_EQ(form.windowHandle()->handle()->geometry().size(), form.size() * 3);
     ASSERT_TRUE(form.BT1->hasFocus());
-    QTest::keyClick(host->windowHandle(), Qt::Key_Space);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     EXPECT_EQ(w.state().reel(1).Spinning, 0) << "space pressed the focused stop button";
     EXPECT_TRUE(form.isSpinTimerOn()) << "the spin went on through both changes";
 
-    QTest::keyClick(host->windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 2);
-    QTest::keyClick(host->windowHandle(), Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 1);
-    EXPECT_EQ(TZoom::instance().hostOf(&form), nullptr);
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.testAttribute(Qt::WA_DontShowOnScreen));
+    EXPECT_EQ(form.windowHandle()->handle()->geometry().size(), form.size());
 
     w.clickStop(2);
     w.clickStop(3);
@@ -191,7 +228,7 @@ TEST(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
     EXPECT_EQ(w.state().StopCount, 3);
 }
 
-TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
+TEST_F(Zoom, AboutBoxAndMessageBoxOpenAtTheZoomAndStayTiedToTheGame)
 {
     constexpr int n = 3;
     Window w;
@@ -201,33 +238,30 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
     bool aboutSeen = false;
     QTimer::singleShot(0, &form, [&] {
         auto* dialog = form.findChild<TFhelp*>();
-        TZoomHost* host = dialog ? TZoom::instance().hostOf(dialog) : nullptr;
-        if (host) {
-            aboutSeen = true;
-            EXPECT_EQ(host->size(), QSize(TFhelp::kClientWidth, TFhelp::kClientHeight) * n);
-            EXPECT_EQ(difference(onScreen(host), blownUp(dialog->grab().toImage(), n)), "");
-            EXPECT_TRUE(host->isModal()) << "the box blocks the game's window as at 1x";
+        if (!dialog || !dialog->isVisible())
+            return;
+        aboutSeen = true;
+        EXPECT_EQ(dialog->windowHandle()->handle()->geometry().size(),
+                  QSize(TFhelp::kClientWidth, TFhelp::kClientHeight) * n);
+        EXPECT_EQ(difference(onScreen(dialog), blownUp(designed(dialog), n)), "");
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), form.windowHandle())
+            << "the box belongs to the game's own window";
 
-            // The link lights up under the pointer and opens on a click, at its scaled place.
-            QStringList opened;
-            TURLLabel::setOpener([&](const QString& target) {
-                opened << target;
-                return true;
-            });
-            const QPoint link = dialog->URLLabel1->geometry().center() * n;
-            QTest::mouseMove(host->windowHandle(), link);
-            EXPECT_EQ(dialog->URLLabel1->fontColor(), clRed);
-            EXPECT_EQ(host->cursor().shape(), Qt::PointingHandCursor);
-            QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, link);
-            EXPECT_EQ(opened, QStringList{QString::fromLatin1(TFhelp::kHomePage)});
-            QTest::mouseMove(host->windowHandle(), QPoint(2, 2));
-            EXPECT_EQ(dialog->URLLabel1->fontColor(), clBlue);
-            TURLLabel::setOpener({});
-            QTest::keyClick(host->windowHandle(), Qt::Key_Escape);
-            EXPECT_FALSE(dialog->isVisible()) << "Escape reaches the box through its host and closes it";
-        } else if (dialog) {
-            dialog->reject();
-        }
+        // The link lights up under the pointer and opens on a click, at its place.
+        QStringList opened;
+        TURLLabel::setOpener([&](const QString& target) {
+            opened << target;
+            return true;
+        });
+        const QPoint link = dialog->URLLabel1->geometry().center();
+        QTest::mouseMove(dialog->windowHandle(), QPoint(2, 2));
+        QTest::mouseMove(dialog->windowHandle(), link);
+        EXPECT_EQ(dialog->URLLabel1->fontColor(), clRed);
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, link);
+        EXPECT_EQ(opened, QStringList{QString::fromLatin1(TFhelp::kHomePage)});
+        TURLLabel::setOpener({});
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible()) << "Escape closes it";
     });
     QTimer::singleShot(15000, &form, [&] {
         if (auto* dialog = form.findChild<TFhelp*>())
@@ -235,23 +269,17 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
     });
     form.About1Click();
     EXPECT_TRUE(aboutSeen);
-    // The keys go back to the game's window once the box has gone.
-    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
-    QSignalSpy stops(form.BT1, &QPushButton::clicked);
-    QTest::keyClick(TZoom::instance().hostOf(&form)->windowHandle(), Qt::Key_Space);
-    EXPECT_EQ(stops.count(), 1);
 
     bool messageSeen = false;
     QTimer::singleShot(0, &form, [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(top);
-            TZoomHost* host = box && box->isVisible() ? TZoom::instance().hostOf(box) : nullptr;
-            if (!host)
+            if (!box || !box->isVisible())
                 continue;
             messageSeen = true;
-            EXPECT_EQ(host->size(), box->size() * n);
-            EXPECT_EQ(difference(onScreen(host), blownUp(box->grab().toImage(), n)), "");
-            QTest::keyClick(host->windowHandle(), Qt::Key_Return);
+            EXPECT_EQ(box->windowHandle()->handle()->geometry().size(), box->size() * n);
+            EXPECT_EQ(difference(onScreen(box), blownUp(designed(box), n)), "");
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             EXPECT_FALSE(box->isVisible()) << "Enter presses its focused OK";
         }
     });
@@ -262,6 +290,35 @@ TEST_F(Zoomed, AboutBoxAndMessageBoxAreZoomedToo)
     });
     QMessageBox::critical(&form, QStringLiteral("PoteSlot"), QStringLiteral("No timer available"));
     EXPECT_TRUE(messageSeen);
+}
+
+// The zoom in effect is the largest that fits, never above the choice.
+TEST(ZoomChoice, TheZoomInEffectFitsTheScreen)
+{
+    const std::vector<QSize> windows = {QSize(166, 103), QSize(288, 185)};  // the game and its About box
+    const QSize frame(2, 21);
+    struct Case {
+        QSize screen;
+        int choice;
+        int inEffect;
+    };
+    const Case cases[] = {
+        {{800, 600}, 4, 2},   {{800, 600}, 1, 1},   {{1024, 768}, 4, 3}, {{1024, 768}, 2, 2},
+        {{1280, 1024}, 4, 4}, {{1920, 1080}, 4, 4}, {{640, 480}, 3, 2},  {{320, 200}, 4, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TZoom::fittingFactor(c.choice, QRect(QPoint(0, 0), c.screen), windows, frame), c.inEffect)
+            << c.screen.width() << "x" << c.screen.height() << " asked " << c.choice;
+}
+
+TEST(ZoomChoice, ANewPlayerStartsAtASizeThatSuitsTheScreen)
+{
+    struct Case {
+        int screenWidth;
+        int zoom;
+    };
+    for (const Case c : {Case{1024, 1}, Case{1920, 1}, Case{2560, 1}, Case{3840, 2}, Case{5120, 3}, Case{7680, 4}})
+        EXPECT_EQ(TZoom::firstFactorFor(c.screenWidth, 166), c.zoom) << c.screenWidth;
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// While the windows are zoomed, every widget is painted as it is designed, at 1x, and shown with
+// each of its pixels as an n x n square: the same picture as at 1x, only larger, text and outlines
+// included, where Qt's own scaling would draw them afresh at the larger size. A widget that
+// already paints its own pixels as squares at any scale says so (paintsItsOwnSquares) and is left
+// to it: the main window's picture of the game is one, so a spin tick costs at n x what it costs
+// at 1x, the reels' rectangles and no more.
+class TZoomedPainting : public QObject {
+    Q_OBJECT
+
+public:
+    static TZoomedPainting& instance();
+
+    // Painting goes through here from a zoom above 1 on, and as Qt paints at 1 again.
+    void setZoom(int factor);
+    static void paintsItsOwnSquares(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TZoomedPainting() = default;
+
+    int m_factor = 1;
+    bool m_rendering = false;
+};

@@ -7,20 +7,34 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/private/qhighdpiscaling_p.h>
+#include <qpa/qplatformwindow.h>
 
 namespace {
+
+// Measured from the window's own corner, which the platform holds in screen pixels: a position
+// scaled down to the windows' designed measure and back up again would be rounded on the way.
+QPoint nativeCorner(const QWindow* window)
+{
+    const QPlatformWindow* platform = window->handle();
+    return platform ? platform->mapToGlobal(QPoint(0, 0))
+                    : QHighDpi::toNativeGlobalPosition(window->position(), window);
+}
 
 QRect toScreenPixels(const QRect& rect, const QWindow* window)
 {
     if (!window || rect.isNull())
         return rect;
-    return QRect(QHighDpi::toNativeGlobalPosition(rect.topLeft(), window),
-                 QHighDpi::toNativePixels(rect.size(), window));
+    const qreal factor = QHighDpiScaling::factor(window);
+    const QPoint offset = rect.topLeft() - window->mapToGlobal(QPoint(0, 0));
+    return QRect(nativeCorner(window) + offset * factor, rect.size() * factor);
 }
 
 QPoint fromScreenPixels(QPoint point, const QWindow* window)
 {
-    return window ? QHighDpi::fromNativeGlobalPosition(point, window) : point;
+    if (!window)
+        return point;
+    const qreal factor = QHighDpiScaling::factor(window);
+    return window->mapToGlobal(QPoint(0, 0)) + QPointF(point - nativeCorner(window)).toPoint() / factor;
 }
 
 class ScreenPixels;

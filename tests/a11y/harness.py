@@ -1,6 +1,6 @@
-"""What both accessibility checks stand on: a list of checks, the processes they started (each
-stopped by its own id at the end) and a private AT-SPI bus. The private Xvfb display is the
-caller's (tests/support/private_xvfb.sh runs the checks on one)."""
+"""What the accessibility checks stand on: a list of checks, the processes they started (each
+stopped by its own id at the end), a private AT-SPI bus and a few ways of reading it. The private
+Xvfb display is the caller's (tests/support/private_xvfb.sh runs the checks on one)."""
 
 import os
 import subprocess
@@ -46,3 +46,46 @@ def start_accessibility_bus():
             return
         time.sleep(0.05)
     raise SystemExit("FAIL: the AT-SPI bus did not start")
+
+
+# Reading the bus, once start_accessibility_bus() has made one: pyatspi connects when imported.
+
+def pump(seconds):
+    """Lets the bus deliver events for a while."""
+    from gi.repository import GLib
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.01)
+
+
+def wait_for(condition, seconds=10):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        pump(0.05)
+        value = condition()
+        if value:
+            return value
+    return None
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, name, role=None):
+    for node in walk(root):
+        if node.name == name and (role is None or node.getRoleName() == role):
+            return node
+    return None
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)

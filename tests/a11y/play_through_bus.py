@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from harness import check, failures, start, start_accessibility_bus, stop_all
+from harness import check, failures, find, pump, start, start_accessibility_bus, stop_all, text_of, wait_for, walk
 
 program, strip, out_dir = sys.argv[1:4]
 os.makedirs(out_dir, exist_ok=True)
@@ -40,7 +40,6 @@ os.environ["LANGUAGE"] = "ja"  # the checks below read the Japanese texts
 start_accessibility_bus()
 
 import pyatspi  # noqa: E402  (only now is there a bus to talk to)
-from gi.repository import GLib  # noqa: E402
 
 events = []
 
@@ -56,46 +55,6 @@ def on_event(event):
 
 for kind in ("object:text-changed", "object:state-changed:showing", "object:property-change:accessible-name"):
     pyatspi.Registry.registerEventListener(on_event, kind)
-
-
-def pump(seconds):
-    """Lets the bus deliver events for a while."""
-    end = time.monotonic() + seconds
-    context = GLib.MainContext.default()
-    while time.monotonic() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.01)
-
-
-def wait_for(condition, seconds=10):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        pump(0.05)
-        value = condition()
-        if value:
-            return value
-    return None
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, name, role=None):
-    for node in walk(root):
-        if node.name == name and (role is None or node.getRoleName() == role):
-            return node
-    return None
-
-
-def text_of(node):
-    text = node.queryText()
-    return text.getText(0, text.characterCount)
 
 
 def action_of(node):

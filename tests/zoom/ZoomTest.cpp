@@ -1,6 +1,7 @@
 #include "zoom/Zoom.h"
 #include "Unit2.h"
 #include "controls/URLLabel.h"
+#include "support/ActiveWindow.h"
 #include "support/WindowFixture.h"
 
 #include <QAccessible>
@@ -75,10 +76,12 @@ std::string difference(const QImage& actual, const QImage& expected)
 }
 
 // A widget's place on the screen, in the screen's own pixels: what the desktop, the pointer and
-// the screen reader see. The offscreen screen starts at (0, 0).
+// the screen reader see. Its window's corner is where the platform put it.
 QRect screenRect(const QWidget* widget, int n)
 {
-    return QRect(widget->mapToGlobal(QPoint(0, 0)) * n, widget->size() * n);
+    const QWidget* window = widget->window();
+    const QPoint corner = window->windowHandle()->handle()->geometry().topLeft();
+    return QRect(corner + widget->mapTo(window, QPoint(0, 0)) * n, widget->size() * n);
 }
 
 // Records the presses that reach a widget itself.
@@ -118,12 +121,6 @@ TEST_P(Zoomed, TheSameWindowGrowsInPlaceIntoTheDesignedPictureInSquares)
     EXPECT_EQ(form.windowHandle()->handle()->geometry(), QRect(corner, form.size() * n))
         << "n times larger, its top left corner where it was";
     EXPECT_EQ(difference(onScreen(&form), blownUp(atRest1x, n)), "") << "at rest, " << n << "x";
-    if (qEnvironmentVariableIsSet("ZOOMDUMP")) {
-        onScreen(&form).save("/tmp/zshown.png");
-        blownUp(atRest1x, n).save("/tmp/zwant.png");
-        designed(&form).save("/tmp/zdesigned.png");
-        atRest1x.save("/tmp/z1x.png");
-    }
 
     // Mid-game: spinning, one reel stopped (its button purple, the others fuchsia).
     w.draws = {3};
@@ -147,7 +144,7 @@ TEST_P(Zoomed, ClicksLandOnWhatIsDrawnThere)
     Window w;
     TForm1& form = *w.form;
     TZoom::instance().setFactor(n);
-    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
+    ASSERT_TRUE(activateForTest(form));
 
     PressRecorder beneath;
     form.centralWidget()->installEventFilter(&beneath);
@@ -168,8 +165,11 @@ TEST_P(Zoomed, TheScreenReaderFindsEveryPartWhereItIsDrawn)
     const int n = GetParam();
     Window w;
     TForm1& form = *w.form;
-    TZoom::instance().setFactor(n);
     ASSERT_TRUE(waitFor([&] { return form.isVisible(); }));
+    const QPoint at1x = form.pos();
+    TZoom::instance().setFactor(n);
+    // The platform reports the window's new place through the event queue, as a desktop would.
+    ASSERT_TRUE(waitFor([&] { return form.pos() != at1x; })) << "at its place in the designed measure";
 
     QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&form);
     ASSERT_NE(frame, nullptr);
@@ -201,7 +201,7 @@ TEST_F(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
 {
     Window w;
     TForm1& form = *w.form;
-    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
+    ASSERT_TRUE(activateForTest(form));
     w.draws = {3};
     w.clickGo();
     ASSERT_TRUE(form.isSpinTimerOn());

@@ -67,7 +67,7 @@ protected:
         // wait for the pool, a sleep and a wake-up on every tick.
         QPainter painter(this);
         for (const QRect& r : event->region())
-            painter.drawImage(r.topLeft(), m_surface, r);
+            TZoomedPainting::drawInSquares(painter, r.topLeft(), m_surface, r);
     }
 
 private:

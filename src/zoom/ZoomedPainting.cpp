@@ -5,11 +5,9 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace {
-
-constexpr const char* kOwnSquares = "poteslotPaintsItsOwnSquares";
-
-}  // namespace
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 TZoomedPainting& TZoomedPainting::instance()
 {
@@ -28,14 +26,51 @@ void TZoomedPainting::setZoom(int factor)
         qApp->removeEventFilter(this);
 }
 
-void TZoomedPainting::paintsItsOwnSquares(QWidget* widget) { widget->setProperty(kOwnSquares, true); }
+void TZoomedPainting::paintsItsOwnSquares(QWidget* widget)
+{
+    TZoomedPainting& painting = instance();
+    painting.m_ownSquares.insert(widget);
+    connect(widget, &QObject::destroyed, &painting, [widget] { instance().m_ownSquares.remove(widget); });
+}
+
+void TZoomedPainting::drawInSquares(QPainter& painter, QPoint to, const QImage& picture, const QRect& from)
+{
+    const int n = static_cast<int>(std::lround(painter.device()->devicePixelRatioF() / picture.devicePixelRatio()));
+    if (n <= 1 || picture.format() != QImage::Format_RGB32 || !picture.rect().contains(from)) {
+        painter.drawImage(QRectF(to, QSizeF(from.size()) / picture.devicePixelRatio()), picture, from);
+        return;
+    }
+    const QSize size = from.size() * n;
+    QImage squares(size, QImage::Format_RGB32);
+    uchar* out = squares.bits();
+    const qsizetype stride = squares.bytesPerLine();
+    for (int y = 0; y < from.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(from.y() + y)) + from.x();
+        auto* first = reinterpret_cast<QRgb*>(out + y * n * stride);
+        for (int x = 0; x < from.width(); ++x)
+            for (int i = 0; i < n; ++i)
+                first[x * n + i] = in[x];
+        for (int i = 1; i < n; ++i)
+            std::memcpy(out + (y * n + i) * stride, first, static_cast<std::size_t>(size.width()) * sizeof(QRgb));
+    }
+    // A picture of the painter's own ratio is copied onto it pixel for pixel, in bands: Qt hands
+    // a copy of more than about 96 rows to its thread pool and waits for it, a sleep and a wake-up
+    // of several threads for every reel and tick.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    squares.setDevicePixelRatio(ratio);
+    constexpr int kBandRows = 32;
+    for (int top = 0; top < size.height(); top += kBandRows) {
+        const QRect band(0, top, size.width(), std::min(kBandRows, size.height() - top));
+        painter.drawImage(QRectF(QPointF(to) + QPointF(0, top / ratio), QSizeF(band.size()) / ratio), squares, band);
+    }
+}
 
 bool TZoomedPainting::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::Paint || m_rendering || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget->property(kOwnSquares).toBool())
+    if (m_ownSquares.contains(widget))
         return false;
     const QRegion region = static_cast<QPaintEvent*>(event)->region();
     const QRect bounds = region.boundingRect();

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
+class QImage;
+class QPainter;
+class QPoint;
+class QRect;
 class QWidget;
 
 // While the windows are zoomed, every widget is painted as it is designed, at 1x, and shown with
@@ -19,6 +24,10 @@ public:
     // Painting goes through here from a zoom above 1 on, and as Qt paints at 1 again.
     void setZoom(int factor);
     static void paintsItsOwnSquares(QWidget* widget);
+    // Draws the part from of a 1x picture at to, each of its pixels a square of the painter's
+    // whole-number pixel ratio: at 1x a plain copy. Cheaper than the painter's own scaling, which
+    // goes through a general transform for every pixel.
+    static void drawInSquares(QPainter& painter, QPoint to, const QImage& picture, const QRect& from);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,4 +37,5 @@ private:
 
     int m_factor = 1;
     bool m_rendering = false;
+    QSet<const QObject*> m_ownSquares;
 };

@@ -4,9 +4,9 @@
 //   timer off and exit status 0 within a second;
 // - no Japanese font installed: the windows still come up, drawn with a fallback face;
 // - started and stopped the way service managers, shells and sessions do: a second quit signal
-//   during shutdown, signals the parent set to be ignored, a quit signal at any point of start-up,
-//   the standard descriptors closed, no session bus and an unusable HOME on a real X display, and a
-//   desktop with a global menu.
+//   during shutdown, signals the parent set to be ignored or blocked, a quit signal at any point of
+//   start-up, the standard descriptors closed, no session bus and an unusable HOME on a real X
+//   display, and a desktop with a global menu.
 // (The timer refusing at "Go" and a failing link opener are covered with the window and the link.)
 
 #include "support/SanitizerBuild.h"
@@ -301,6 +301,29 @@ INSTANTIATE_TEST_SUITE_P(NohupAndBackgroundJob, InheritedIgnoredSignal,
                          [](const testing::TestParamInfo<IgnoredBy>& info) {
                              return std::string(info.param.launcher) + "_" + signalName(info.param.signo);
                          });
+
+// A launcher that blocks the quit signals (a service manager's helper, a program that forgot to
+// unblock them before starting ours) hands the block on: the game takes them again, so a SIGTERM
+// ends it at once rather than waiting, pending, for ever.
+TEST(InheritedBlockedSignals, AreTakenAgainAndEachQuitsTheGame)
+{
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalName(signo));
+        Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {},
+                  environmentWith(with(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"))), [] {
+                      sigset_t quit;
+                      sigemptyset(&quit);
+                      for (const int blocked : {SIGTERM, SIGINT, SIGHUP})
+                          sigaddset(&quit, blocked);
+                      ::sigprocmask(SIG_BLOCK, &quit, nullptr);
+                  });
+        ASSERT_TRUE(run.waitForLine(QStringLiteral("spinning"))) << run.log();
+        ASSERT_EQ(::kill(run.pid(), signo), 0);
+        ASSERT_TRUE(run.finish(1000 * kSlowdown)) << "still running a second after the signal\n" << run.log();
+        expectOrderlyExit(run);
+        EXPECT_TRUE(run.out.contains(kQuitReport)) << run.log();
+    }
+}
 
 TEST(QuitSignalAtStartUp, WhileTheApplicationObjectIsMadeEndsWithStatusZero)
 {

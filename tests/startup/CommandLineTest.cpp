@@ -71,6 +71,10 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
         {{"--help"}, 0, "Usage: poteslot [options]", ""},
         {{"--help"}, 0, "--zoom <N>", ""},
         {{"-h"}, 0, "--version", ""},
+        // --help-all lists Qt's options beside the game's own, and starts nothing.
+        {{"--help-all"}, 0, "--zoom <N>", ""},
+        {{"--help-all"}, 0, "--session <session>", ""},
+        {{"--help-all", "--zoom", "9"}, 0, "--platform <platformName[:options]>", ""},
         {{"--version"}, 0, "poteslot " POTESLOT_RELEASE "\n", ""},
         {{"-v"}, 0, "poteslot " POTESLOT_RELEASE "\n", ""},
         {{"--bogus"}, 2, "", "poteslot: Unknown option 'bogus'."},
@@ -80,6 +84,7 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
         {{"--zoom", "5"}, 2, "", "--zoom takes a whole number from 1 to 4, not '5'"},
         {{"--zoom=two"}, 2, "", "not 'two'"},
         {{"--zoom", "2.5"}, 2, "", "not '2.5'"},
+        {{"-session"}, 2, "", "Missing value after '-session'"},
         {{"saved-game.txt"}, 2, "", "unexpected argument 'saved-game.txt'"},
         // Help wins over a mistake in another option only when the parse itself succeeds.
         {{"--help", "--zoom", "9"}, 0, "Usage:", ""},
@@ -102,7 +107,7 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
     }
 }
 
-// The manual page names every option --help lists (Qt's --help-all aside).
+// The manual page names every option --help lists.
 TEST(CommandLine, TheManualPageNamesEveryOption)
 {
     QFile page(QStringLiteral(POTESLOT_MANUAL_PAGE));
@@ -112,12 +117,13 @@ TEST(CommandLine, TheManualPageNamesEveryOption)
     int options = 0;
     for (const QRegularExpressionMatch& m :
          QRegularExpression(QStringLiteral("--([a-z][a-z-]*)")).globalMatch(help.out)) {
-        if (m.captured(1) == QLatin1String("help-all"))
-            continue;
         ++options;
-        EXPECT_TRUE(manual.contains(QStringLiteral("\\-\\-") + m.captured(1))) << "--" << m.captured(1).toStdString();
+        // Every hyphen in a manual page is written \-.
+        QString name = m.captured(1);
+        name.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+        EXPECT_TRUE(manual.contains(QStringLiteral("\\-\\-") + name)) << "--" << m.captured(1).toStdString();
     }
-    EXPECT_GE(options, 3) << help.log();  // --help, --version, --zoom
+    EXPECT_GE(options, 4) << help.log();  // --help, --help-all, --version, --zoom
 }
 
 // Where no window can open, one line says so and the status is 1, not Qt's abort.
@@ -153,9 +159,14 @@ TEST(NoDisplay, OneLineAndStatusOne)
 // A valid command line reaches the game: the self-playing copy draws both windows and quits.
 TEST(CommandLine, AValidLineStartsTheGame)
 {
-    // Qt's own options for any Qt program still reach Qt.
-    for (const QStringList& arguments : {QStringList{}, QStringList{"--zoom", "1"}, QStringList{"--zoom=4"},
-                                         QStringList{"-platform", "offscreen", "-reverse"}}) {
+    // Qt's own options for any Qt program still reach Qt: a desktop session restores the game with
+    // -session (and -name when it was started under another name).
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"--zoom", "1"}, QStringList{"--zoom=4"},
+          QStringList{"-platform", "offscreen", "-reverse"},
+          QStringList{"-session", "10a7f3c2e9000170000000100000_1_2"},
+          QStringList{"-session", "10a7f3c2e9_1_2", "-name", "poteslot-2", "-geometry", "+10+20"},
+          QStringList{"-title", "Slot", "-style", "Fusion", "-widgetcount"}}) {
         const Outcome r = run(POTESLOT_AUTOPLAY_PROGRAM, arguments,
                               env({{"QT_QPA_PLATFORM", "offscreen"}, {"POTESLOT_AUTOPLAY", "fonts"}}));
         const std::string what = arguments.join(' ').toStdString();

@@ -587,6 +587,42 @@ TEST(NoFontAtAll, TheProgramStillStartsAndQuitsCleanly)
     EXPECT_FALSE(valueOf(run->out, QStringLiteral("drawn")).isEmpty()) << run->log();
 }
 
+// A session bus that takes the connection and never answers (its daemon stopped, or hung) is no
+// bus: the game starts without it, soon, rather than waiting for it for ever.
+class FrozenSessionBus : public OnXvfb {};
+
+TEST_F(FrozenSessionBus, TheGameStartsWithoutItAndQuits)
+{
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                  QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
+    if (!daemon.waitForStarted(kStartUpMs))
+        GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    const QByteArray address = firstLineOf(daemon);
+    ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
+    const auto pid = static_cast<pid_t>(daemon.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+
+    // Both ways a desktop names its bus: the address, and the socket in the runtime folder alone.
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named by DBUS_SESSION_BUS_ADDRESS" : "found in XDG_RUNTIME_DIR");
+        QProcessEnvironment env = desktop(runtimeDir.path());
+        if (named)
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+        env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
+        Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env);
+        EXPECT_TRUE(run.finish(kStartUpMs)) << "still starting after " << kStartUpMs / 1000 << " s\n" << run.log();
+        expectOrderlyExit(run);
+        EXPECT_FALSE(valueOf(run.out, QStringLiteral("drawn")).isEmpty()) << run.log();
+    }
+    ::kill(pid, SIGCONT);
+    daemon.terminate();
+    daemon.waitForFinished(kStartUpMs);
+}
+
 // With address space limited to 100 MB (ulimit -v) and no session bus, the game starts and plays.
 // Qt waits for ever for a bus thread that could not start, so every thread's stack reservation
 // counts here. A sanitizer's shadow memory needs far more address space than this.

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -26,7 +28,9 @@ struct Outcome {
 };
 
 // Starts the program with no display of the caller's; `display` adds the variables a case needs.
-Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& display = {})
+// inChild runs in the new process just before the program starts, as a launcher's set-up would.
+Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& display = {},
+            const std::function<void()>& inChild = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"})
@@ -35,6 +39,8 @@ Outcome run(const char* program, const QStringList& arguments, const QProcessEnv
         env.insert(key, display.value(key));
     QProcess process;
     process.setProcessEnvironment(env);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QString::fromUtf8(program), arguments);
     Outcome result;
     if (!process.waitForFinished(kRunMs)) {
@@ -126,31 +132,67 @@ TEST(CommandLine, TheManualPageNamesEveryOption)
     EXPECT_GE(options, 4) << help.log();  // --help, --help-all, --version, --zoom
 }
 
-// Where no window can open, one line says so and the status is 1, not Qt's abort.
-TEST(NoDisplay, OneLineAndStatusOne)
+// Where no window can open, one line says what failed and the status is 1, not Qt's abort.
+TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
 {
     QTemporaryDir runtime;  // a private, empty runtime folder: no Wayland socket in it
     ASSERT_TRUE(runtime.isValid());
     const QString dir = runtime.path();
+    const auto fewFiles = [] {
+        const rlimit limit{4, 4};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    // No X server listens on these: the private runtime folder is no X folder, and display
+    // numbers that high are not in use.
     const struct {
         const char* what;
+        QStringList arguments;
         QProcessEnvironment display;
+        std::function<void()> inChild;
         const char* says;
+        const char* saysNot;  // what a line about the wrong display would name
     } cases[] = {
-        {"nothing set", env({{"XDG_RUNTIME_DIR", dir}}), "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        // No X server listens on this socket path: the private runtime folder is no X folder, and
-        // a display number that high is not in use.
-        {"an X display nobody serves", env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}), "DISPLAY=:65000"},
+        {"nothing set", {}, env({{"XDG_RUNTIME_DIR", dir}}), {}, "neither DISPLAY nor WAYLAND_DISPLAY is set", ""},
+        {"an X display nobody serves",
+         {},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         {},
+         "cannot open the X display :65000",
+         ""},
+        {"-display names another one",
+         {"-display", ":65001"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         {},
+         "cannot open the X display :65001",
+         ":65000"},
         {"a Wayland display nobody serves",
+         {},
          env({{"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", "nobody-here"}, {"QT_QPA_PLATFORM", "wayland"}}),
-         "QT_QPA_PLATFORM=wayland"},
+         {},
+         "cannot connect to the Wayland display nobody-here",
+         ""},
+        {"a platform Qt does not have",
+         {"-platform", "bogus"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         {},
+         "Qt has no display platform \"bogus\" (it has ",
+         "DISPLAY"},
+        {"four open files at most",
+         {},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         fewFiles,
+         "too many open files to start the program (the limit is 4, ulimit -n)",
+         "display"},
     };
     for (const auto& c : cases) {
-        const Outcome r = run(POTESLOT_PROGRAM, {}, c.display);
+        const Outcome r = run(POTESLOT_PROGRAM, c.arguments, c.display, c.inChild);
         EXPECT_EQ(r.status, QProcess::NormalExit) << c.what << "\n" << r.log();
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.log();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("poteslot: "))) << c.what << "\n" << r.log();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << "\n" << r.log();
+        if (*c.saysNot) {
+            EXPECT_FALSE(r.err.contains(QString::fromUtf8(c.saysNot))) << c.what << "\n" << r.log();
+        }
         EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << c.what << ": not one line\n" << r.log();
         EXPECT_TRUE(r.out.isEmpty()) << c.what << "\n" << r.log();
     }

@@ -6,6 +6,7 @@
 #include "platform/Fonts.h"
 #include "startup/CommandLine.h"
 #include "startup/OpenDisplay.h"
+#include "startup/ScaleFactor.h"
 #include "startup/StartUpGuards.h"
 #include "startup/Translations.h"
 #include "zoom/Zoom.h"
@@ -28,6 +29,7 @@ StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks&
         started.exitCode = commandLine.exitCode;
         return started;
     }
+    settleScaleFactor();
     started.application = openDisplay(argc, argv);
     if (hooks.afterDisplay)
         hooks.afterDisplay();

@@ -218,6 +218,35 @@ TEST(CommandLine, AValidLineStartsTheGame)
     }
 }
 
+// QT_SCALE_FACTOR scales every window: a factor of 0 or less is said and dropped, a fraction is
+// rounded to a whole number as the screen's own factor is, so the pixel art stays even.
+TEST(ScaleFactor, NonsenseIsDroppedAndFractionsAreRoundedToWholeNumbers)
+{
+    QTemporaryDir config;  // no remembered zoom of the caller's
+    ASSERT_TRUE(config.isValid());
+    const struct {
+        const char* factor;
+        int width;  // of the main window as drawn, 166 at its own size
+        bool said;
+    } cases[] = {
+        {"0", 166, true},    {"-1", 166, true},   {"-0.5", 166, true}, {"inf", 166, true},  {"0.4", 166, false},
+        {"1.4", 166, false}, {"1.5", 332, false}, {"2", 332, false},   {"2.6", 498, false}, {"banana", 166, false},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(POTESLOT_AUTOPLAY_PROGRAM, {},
+                              env({{"QT_QPA_PLATFORM", "offscreen"},
+                                   {"POTESLOT_AUTOPLAY", "fonts"},
+                                   {"XDG_CONFIG_HOME", config.path()},
+                                   {"QT_SCALE_FACTOR", QString::fromLatin1(c.factor)}}));
+        const std::string what = std::string("QT_SCALE_FACTOR=") + c.factor;
+        EXPECT_EQ(r.status, QProcess::NormalExit) << what << "\n" << r.log();
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.log();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("drawn: %1x").arg(c.width))) << what << "\n" << r.log();
+        const QString message = QStringLiteral("poteslot: QT_SCALE_FACTOR=%1 is no scale factor").arg(c.factor);
+        EXPECT_EQ(r.err.count(message), c.said ? 1 : 0) << what << "\n" << r.log();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -623,6 +623,28 @@ TEST_F(FrozenSessionBus, TheGameStartsWithoutItAndQuits)
     daemon.waitForFinished(kStartUpMs);
 }
 
+// The X server goes away under the running game (the session ends, the server crashes): Qt ends
+// the program with status 1, and that is all it is, under the sanitizers too.
+class DyingXServer : public OnXvfb {};
+
+TEST_F(DyingXServer, EndsTheGameWithStatusOne)
+{
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcessEnvironment env = desktop(runtimeDir.path());
+    env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"));
+    // Under AddressSanitizer: fontconfig's set-up is then told by its name (lsan.supp).
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
+    Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env);
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("spinning"))) << run.log();
+    m_xvfb.kill();
+    m_xvfb.waitForFinished(kStartUpMs);
+    ASSERT_TRUE(run.finish(kStartUpMs)) << "still running with its display gone\n" << run.log();
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.log();
+    EXPECT_EQ(run.process.exitCode(), 1) << run.log();
+}
+
 // With address space limited to 100 MB (ulimit -v) and no session bus, the game starts and plays.
 // Qt waits for ever for a bus thread that could not start, so every thread's stack reservation
 // counts here. A sanitizer's shadow memory needs far more address space than this.

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <linux/close_range.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -138,7 +140,10 @@ TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
     QTemporaryDir runtime;  // a private, empty runtime folder: no Wayland socket in it
     ASSERT_TRUE(runtime.isValid());
     const QString dir = runtime.path();
+    // As `ulimit -n 4` in a shell: the standard three and one more. What the test runner left
+    // open is closed at the program's start, as a shell would have it.
     const auto fewFiles = [] {
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         const rlimit limit{4, 4};
         ::setrlimit(RLIMIT_NOFILE, &limit);
     };

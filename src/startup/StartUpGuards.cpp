@@ -53,7 +53,7 @@ bool sessionBusSocketInRuntimeDir()
 // since the library waits on it without a limit. Either way the game goes without: the library
 // is pointed at an address that fails at once. Done while main is still the only thread, so
 // changing the environment is safe; programs started from ours (the link's browser) see the same.
-void leaveAnUnusableSessionBusAlone()
+void goWithoutAnUnusableSessionBus()
 {
     // A bus that is awake answers in a few milliseconds.
     constexpr std::chrono::seconds kBusAnswerTime{2};
@@ -89,7 +89,7 @@ void guardStartUp()
 {
     openClosedStandardDescriptors();
     QuitSignals::install();
-    leaveAnUnusableSessionBusAlone();
+    goWithoutAnUnusableSessionBus();
     keepThreadStacksSmall();
     // "終了" and "説明" stay in the window's own menu bar, as designed. Handed to a desktop's
     // global menu they would show nowhere (it takes only items that open a menu, and the window's

@@ -93,10 +93,12 @@ public:
 private:
     void serveOnce(int waitMs)
     {
+        // The connections as they are now: one accepted below is served from the next round.
+        const std::vector<IceConn> polled(m_connections);
         std::vector<pollfd> fds;
         for (int i = 0; i < m_listenCount; ++i)
             fds.push_back({IceGetListenConnectionNumber(m_listeners[i]), POLLIN, 0});
-        for (IceConn c : m_connections)
+        for (IceConn c : polled)
             fds.push_back({IceConnectionNumber(c), POLLIN, 0});
         if (::poll(fds.data(), fds.size(), waitMs) <= 0)
             return;
@@ -107,11 +109,10 @@ private:
             if (IceConn c = IceAcceptConnection(m_listeners[i], &status))
                 m_connections.push_back(c);
         }
-        const std::vector<IceConn> ready(m_connections);
-        for (std::size_t i = 0; i < ready.size(); ++i) {
+        for (std::size_t i = 0; i < polled.size(); ++i) {
             if (fds[m_listenCount + i].revents == 0)
                 continue;
-            IceConn c = ready[i];
+            IceConn c = polled[i];
             const bool broken = IceProcessMessages(c, nullptr, nullptr) == IceProcessMessagesIOError;
             if (broken || IceConnectionStatus(c) == IceConnectRejected || IceConnectionStatus(c) == IceConnectIOError)
                 dropConnection(c);

@@ -12,7 +12,7 @@ packages=(
     valgrind
     desktop-file-utils appstream dpkg-dev file
     libclang-rt-14-dev clang
-    qt6-wayland weston libxcb1-dev
+    qt6-wayland weston libxcb1-dev libsm-dev
     qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     dbus dbus-x11 at-spi2-core python3-pyatspi python3-xlib orca
     openbox wmctrl

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,6 +59,14 @@ void QuitSignals::install()
                 continue;  // nohup, or a shell starting a background job, asked for it to be ignored
             ::sigaction(signo, &action, nullptr);
         }
+        // A mask is inherited across exec: a launcher that blocked the quit signals would leave a
+        // SIGTERM pending for ever. Only after the handlers are in place, so one already pending
+        // now ends the start-up as any other early quit does.
+        sigset_t quit;
+        sigemptyset(&quit);
+        for (int signo : kQuitSignals)
+            sigaddset(&quit, signo);
+        ::pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
     });
 }
 

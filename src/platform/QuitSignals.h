@@ -14,7 +14,7 @@ class QSocketNotifier;
 // is being torn down cannot kill the program. While no window listens (start-up before the
 // window, or after the window has gone) there is nothing to stop, and a quit signal ends the
 // process at once with status 0. A signal the parent set to be ignored (nohup, a shell's
-// background job) stays ignored.
+// background job) stays ignored; one it blocked is taken again.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

@@ -16,6 +16,50 @@ QString tryHelp(const QString& program)
     return QStringLiteral("Try '%1 --help' for more information.\n").arg(program);
 }
 
+// Qt's own options for every Qt program: Qt takes them when the application object is made, so
+// they are accepted here and listed by --help-all only. A session manager restarts the game with
+// -session (and -name when the program was started under another name).
+struct QtOption {
+    const char* name;
+    const char* value;  // null for a plain switch
+    const char* help;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", "platformName[:options]", "Qt's display platform: xcb, wayland, offscreen, ..."},
+    {"platformpluginpath", "path", "Where Qt looks for its display platforms."},
+    {"platformtheme", "theme", "Qt's platform theme."},
+    {"plugin", "plugin", "One more Qt plugin to load."},
+    {"display", "display", "The X display to open, in place of $DISPLAY."},
+    {"name", "name", "The instance name the X window manager knows the window by."},
+    {"visual", "id", "The X visual to draw with."},
+    {"nograb", nullptr, "Never grab the mouse (X)."},
+    {"dograb", nullptr, "Grab the mouse even under a debugger (X)."},
+    {"qwindowgeometry", "geometry", "Where the window goes, in X's form: +X+Y."},
+    {"geometry", "geometry", "The same as --qwindowgeometry (X)."},
+    {"qwindowtitle", "title", "The window's title."},
+    {"title", "title", "The same as --qwindowtitle (X)."},
+    {"qwindowicon", "icon", "The window's icon."},
+    {"icon", "icon", "The same as --qwindowicon (X)."},
+    {"session", "session", "Restores the game from an earlier desktop session."},
+    {"style", "style", "Qt's widget style."},
+    {"stylesheet", "file", "A Qt style sheet to apply."},
+    {"widgetcount", nullptr, "At the end, how many widgets were left (a debugging aid)."},
+    {"reverse", nullptr, "Lays the windows out right to left (a debugging aid)."},
+};
+
+enum class QtOptions { Hidden, Listed };
+
+void addQtOptions(QCommandLineParser& parser, QtOptions shown)
+{
+    for (const QtOption& o : kQtOptions) {
+        QCommandLineOption option(QString::fromLatin1(o.name), QString::fromLatin1(o.help),
+                                  o.value ? QString::fromLatin1(o.value) : QString());
+        if (shown == QtOptions::Hidden)
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -29,23 +73,27 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("Draw the window N times its size (%1 to %2).").arg(kFewestZoom).arg(kMostZoom),
         QStringLiteral("N"));
     parser.addOption(zoom);
-    // Qt's own options for any Qt program (-platform, -display, -style ...) still reach Qt.
+    // Qt's options are written with one dash (-platform, -session ...), as Qt reads them.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const char* name : {"platform", "platformtheme", "platformpluginpath", "plugin", "display", "style",
-                             "stylesheet", "qwindowgeometry", "qwindowtitle", "qwindowicon"}) {
-        QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(qtOption);
-    }
-    QCommandLineOption reverse(QStringLiteral("reverse"));
-    reverse.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(reverse);
+    addQtOptions(parser, QtOptions::Hidden);
 
     CommandLine result;
     const QString program = QStringLiteral(POTESLOT_PROGRAM);
     if (!parser.parse(arguments)) {
         result.error = program + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n') + tryHelp(program);
         result.exitCode = kUsageExitCode;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // The same help with Qt's options listed beside the game's own.
+        QCommandLineParser all;
+        all.setApplicationDescription(parser.applicationDescription());
+        all.addHelpOption();
+        all.addVersionOption();
+        all.addOption(zoom);
+        addQtOptions(all, QtOptions::Listed);
+        result.output = all.helpText();
+        result.exitCode = 0;
         return result;
     }
     if (parser.isSet(help)) {

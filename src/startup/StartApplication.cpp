@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "startup/CommandLine.h"
 #include "startup/OpenDisplay.h"
+#include "startup/ScaleFactor.h"
 #include "startup/StartUpGuards.h"
 #include "startup/Translations.h"
 #include "zoom/Zoom.h"
@@ -32,10 +33,14 @@ StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks&
         started.exitCode = commandLine.exitCode;
         return started;
     }
+    settleScaleFactor();
     started.application = openDisplay(argc, argv);
     if (hooks.afterDisplay)
         hooks.afterDisplay();
-    QApplication::setApplicationName(QString::fromUtf8("ぽてまるスロット"));
+    // Qt names the X window class after the application: an ASCII one that the desktop entry
+    // names too. The desktop shows the program by that entry's name, ぽてまるスロット, and a
+    // screen reader by the one the translations give.
+    QApplication::setApplicationName(QStringLiteral(POTESLOT_WM_CLASS));
     QGuiApplication::setDesktopFileName(QStringLiteral(POTESLOT_DESKTOP_ID));
     installTranslations();
     mapInterfaceFace();

@@ -30,6 +30,7 @@ struct StartUpHooks {
 };
 
 // The program's start-up, step for step, as main runs it: the process guards, the command line,
-// the display, the names the desktop knows the program by, the language, the interface face, the
-// zoom, and the main window. argc must outlive the application object, as Qt requires.
+// the scale factor, the display, the names the desktop knows the program by, the language, the
+// interface face, the zoom, and the main window. argc must outlive the application object, as Qt
+// requires.
 StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks& hooks = {});

@@ -1,10 +1,12 @@
 #include "startup/StartUpGuards.h"
 
 #include "platform/QuitSignals.h"
+#include "startup/SessionBus.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
@@ -46,13 +48,20 @@ bool sessionBusSocketInRuntimeDir()
 // With no session bus given, the first question asked of one (the screen reader bridge asks at
 // start-up) would have the bus library start a bus of its own for the display: seconds of
 // waiting where HOME is unusable, a hang where memory is limited, and a bus daemon left running
-// after we quit. A game has no business starting a session's bus: point the library at an
-// address that fails at once. Done while main is still the only thread, so changing the
-// environment is safe; programs started from ours (the link's browser) see the same.
-void leaveAnAbsentSessionBusAbsent()
+// after we quit. A game has no business starting a session's bus. A bus that takes the
+// connection and never answers (its daemon stopped or hung) would hold the start-up for ever,
+// since the library waits on it without a limit. Either way the game goes without: the library
+// is pointed at an address that fails at once. Done while main is still the only thread, so
+// changing the environment is safe; programs started from ours (the link's browser) see the same.
+void goWithoutAnUnusableSessionBus()
 {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if ((address != nullptr && *address != '\0') || sessionBusSocketInRuntimeDir())
+    // A bus that is awake answers in a few milliseconds.
+    constexpr std::chrono::seconds kBusAnswerTime{2};
+    const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string address = named != nullptr ? named : "";
+    if (address.empty() && sessionBusSocketInRuntimeDir())
+        address = "unix:path=" + std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+    if (!address.empty() && !sessionBusIsSilent(address, kBusAnswerTime))
         return;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
 }
@@ -80,7 +89,7 @@ void guardStartUp()
 {
     openClosedStandardDescriptors();
     QuitSignals::install();
-    leaveAnAbsentSessionBusAbsent();
+    goWithoutAnUnusableSessionBus();
     keepThreadStacksSmall();
     // "終了" and "説明" stay in the window's own menu bar, as designed. Handed to a desktop's
     // global menu they would show nowhere (it takes only items that open a menu, and the window's

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QString>
+
 // What the program remembers between runs: only the zoom the player last chose. It lives in the
-// user's configuration folder ($XDG_CONFIG_HOME/PoteSlot/PoteSlot.ini, ~/.config when unset).
+// user's configuration folder, $XDG_CONFIG_HOME/PoteSlot/PoteSlot.ini, or ~/.config when that is
+// not set or not an absolute path, as the XDG rules have it. A file that does not read back as
+// this setting (another program's, a link to a system file) is never written over, a link that
+// leads nowhere never gets its target made, and where the choice cannot be kept, stderr says why,
+// once a run.
 
 #include <optional>
 
@@ -11,3 +17,7 @@ std::optional<int> storedZoom();
 
 // Remembers the player's choice; false when it could not be written (the zoom still applies).
 bool storeZoom(int factor);
+
+// Where the setting is kept: empty when there is no home folder to keep it in (HOME not set or
+// not an absolute path, and the account has none in the password database).
+QString zoomSettingsFile();

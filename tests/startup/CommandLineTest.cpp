@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <linux/close_range.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +30,9 @@ struct Outcome {
 };
 
 // Starts the program with no display of the caller's; `display` adds the variables a case needs.
-Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& display = {})
+// inChild runs in the new process just before the program starts, as a launcher's set-up would.
+Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& display = {},
+            const std::function<void()>& inChild = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"})
@@ -35,6 +41,8 @@ Outcome run(const char* program, const QStringList& arguments, const QProcessEnv
         env.insert(key, display.value(key));
     QProcess process;
     process.setProcessEnvironment(env);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QString::fromUtf8(program), arguments);
     Outcome result;
     if (!process.waitForFinished(kRunMs)) {
@@ -71,6 +79,10 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
         {{"--help"}, 0, "Usage: poteslot [options]", ""},
         {{"--help"}, 0, "--zoom <N>", ""},
         {{"-h"}, 0, "--version", ""},
+        // --help-all lists Qt's options beside the game's own, and starts nothing.
+        {{"--help-all"}, 0, "--zoom <N>", ""},
+        {{"--help-all"}, 0, "--session <session>", ""},
+        {{"--help-all", "--zoom", "9"}, 0, "--platform <platformName[:options]>", ""},
         {{"--version"}, 0, "poteslot " POTESLOT_RELEASE "\n", ""},
         {{"-v"}, 0, "poteslot " POTESLOT_RELEASE "\n", ""},
         {{"--bogus"}, 2, "", "poteslot: Unknown option 'bogus'."},
@@ -80,6 +92,7 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
         {{"--zoom", "5"}, 2, "", "--zoom takes a whole number from 1 to 4, not '5'"},
         {{"--zoom=two"}, 2, "", "not 'two'"},
         {{"--zoom", "2.5"}, 2, "", "not '2.5'"},
+        {{"-session"}, 2, "", "Missing value after '-session'"},
         {{"saved-game.txt"}, 2, "", "unexpected argument 'saved-game.txt'"},
         // Help wins over a mistake in another option only when the parse itself succeeds.
         {{"--help", "--zoom", "9"}, 0, "Usage:", ""},
@@ -102,7 +115,7 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
     }
 }
 
-// The manual page names every option --help lists (Qt's --help-all aside).
+// The manual page names every option --help lists.
 TEST(CommandLine, TheManualPageNamesEveryOption)
 {
     QFile page(QStringLiteral(POTESLOT_MANUAL_PAGE));
@@ -112,39 +125,79 @@ TEST(CommandLine, TheManualPageNamesEveryOption)
     int options = 0;
     for (const QRegularExpressionMatch& m :
          QRegularExpression(QStringLiteral("--([a-z][a-z-]*)")).globalMatch(help.out)) {
-        if (m.captured(1) == QLatin1String("help-all"))
-            continue;
         ++options;
-        EXPECT_TRUE(manual.contains(QStringLiteral("\\-\\-") + m.captured(1))) << "--" << m.captured(1).toStdString();
+        // Every hyphen in a manual page is written \-.
+        QString name = m.captured(1);
+        name.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+        EXPECT_TRUE(manual.contains(QStringLiteral("\\-\\-") + name)) << "--" << m.captured(1).toStdString();
     }
-    EXPECT_GE(options, 3) << help.log();  // --help, --version, --zoom
+    EXPECT_GE(options, 4) << help.log();  // --help, --help-all, --version, --zoom
 }
 
-// Where no window can open, one line says so and the status is 1, not Qt's abort.
-TEST(NoDisplay, OneLineAndStatusOne)
+// Where no window can open, one line says what failed and the status is 1, not Qt's abort.
+TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
 {
     QTemporaryDir runtime;  // a private, empty runtime folder: no Wayland socket in it
     ASSERT_TRUE(runtime.isValid());
     const QString dir = runtime.path();
+    // As `ulimit -n 4` in a shell: the standard three and one more. What the test runner left
+    // open is closed at the program's start, as a shell would have it.
+    const auto fewFiles = [] {
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        const rlimit limit{4, 4};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    // No X server listens on these: the private runtime folder is no X folder, and display
+    // numbers that high are not in use.
     const struct {
         const char* what;
+        QStringList arguments;
         QProcessEnvironment display;
+        std::function<void()> inChild;
         const char* says;
+        const char* saysNot;  // what a line about the wrong display would name
     } cases[] = {
-        {"nothing set", env({{"XDG_RUNTIME_DIR", dir}}), "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        // No X server listens on this socket path: the private runtime folder is no X folder, and
-        // a display number that high is not in use.
-        {"an X display nobody serves", env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}), "DISPLAY=:65000"},
+        {"nothing set", {}, env({{"XDG_RUNTIME_DIR", dir}}), {}, "neither DISPLAY nor WAYLAND_DISPLAY is set", ""},
+        {"an X display nobody serves",
+         {},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         {},
+         "cannot open the X display :65000",
+         ""},
+        {"-display names another one",
+         {"-display", ":65001"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         {},
+         "cannot open the X display :65001",
+         ":65000"},
         {"a Wayland display nobody serves",
+         {},
          env({{"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", "nobody-here"}, {"QT_QPA_PLATFORM", "wayland"}}),
-         "QT_QPA_PLATFORM=wayland"},
+         {},
+         "cannot connect to the Wayland display nobody-here",
+         ""},
+        {"a platform Qt does not have",
+         {"-platform", "bogus"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         {},
+         "Qt has no display platform \"bogus\" (it has ",
+         "DISPLAY"},
+        {"four open files at most",
+         {},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         fewFiles,
+         "too many open files to start the program (the limit is 4, ulimit -n)",
+         "display"},
     };
     for (const auto& c : cases) {
-        const Outcome r = run(POTESLOT_PROGRAM, {}, c.display);
+        const Outcome r = run(POTESLOT_PROGRAM, c.arguments, c.display, c.inChild);
         EXPECT_EQ(r.status, QProcess::NormalExit) << c.what << "\n" << r.log();
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.log();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("poteslot: "))) << c.what << "\n" << r.log();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << "\n" << r.log();
+        if (*c.saysNot) {
+            EXPECT_FALSE(r.err.contains(QString::fromUtf8(c.saysNot))) << c.what << "\n" << r.log();
+        }
         EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << c.what << ": not one line\n" << r.log();
         EXPECT_TRUE(r.out.isEmpty()) << c.what << "\n" << r.log();
     }
@@ -153,15 +206,49 @@ TEST(NoDisplay, OneLineAndStatusOne)
 // A valid command line reaches the game: the self-playing copy draws both windows and quits.
 TEST(CommandLine, AValidLineStartsTheGame)
 {
-    // Qt's own options for any Qt program still reach Qt.
-    for (const QStringList& arguments : {QStringList{}, QStringList{"--zoom", "1"}, QStringList{"--zoom=4"},
-                                         QStringList{"-platform", "offscreen", "-reverse"}}) {
+    // Qt's own options for any Qt program still reach Qt: a desktop session restores the game with
+    // -session (and -name when it was started under another name).
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"--zoom", "1"}, QStringList{"--zoom=4"},
+          QStringList{"-platform", "offscreen", "-reverse"},
+          QStringList{"-session", "10a7f3c2e9000170000000100000_1_2"},
+          QStringList{"-session", "10a7f3c2e9_1_2", "-name", "poteslot-2", "-geometry", "+10+20"},
+          QStringList{"-title", "Slot", "-style", "Fusion", "-widgetcount"}}) {
         const Outcome r = run(POTESLOT_AUTOPLAY_PROGRAM, arguments,
                               env({{"QT_QPA_PLATFORM", "offscreen"}, {"POTESLOT_AUTOPLAY", "fonts"}}));
         const std::string what = arguments.join(' ').toStdString();
         EXPECT_EQ(r.status, QProcess::NormalExit) << what << "\n" << r.log();
         EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.log();
         EXPECT_TRUE(r.out.contains(QStringLiteral("drawn: "))) << what << "\n" << r.log();
+    }
+}
+
+// QT_SCALE_FACTOR scales every window: a factor of 0 or less is said and dropped, a fraction is
+// rounded to a whole number as the screen's own factor is, so the pixel art stays even.
+TEST(ScaleFactor, NonsenseIsDroppedAndFractionsAreRoundedToWholeNumbers)
+{
+    QTemporaryDir config;  // no remembered zoom of the caller's
+    ASSERT_TRUE(config.isValid());
+    const struct {
+        const char* factor;
+        int width;  // of the main window as drawn, 166 at its own size
+        bool said;
+    } cases[] = {
+        {"0", 166, true},    {"-1", 166, true},   {"-0.5", 166, true}, {"inf", 166, true},  {"0.4", 166, false},
+        {"1.4", 166, false}, {"1.5", 332, false}, {"2", 332, false},   {"2.6", 498, false}, {"banana", 166, false},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(POTESLOT_AUTOPLAY_PROGRAM, {},
+                              env({{"QT_QPA_PLATFORM", "offscreen"},
+                                   {"POTESLOT_AUTOPLAY", "fonts"},
+                                   {"XDG_CONFIG_HOME", config.path()},
+                                   {"QT_SCALE_FACTOR", QString::fromLatin1(c.factor)}}));
+        const std::string what = std::string("QT_SCALE_FACTOR=") + c.factor;
+        EXPECT_EQ(r.status, QProcess::NormalExit) << what << "\n" << r.log();
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.log();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("drawn: %1x").arg(c.width))) << what << "\n" << r.log();
+        const QString message = QStringLiteral("poteslot: QT_SCALE_FACTOR=%1 is no scale factor").arg(c.factor);
+        EXPECT_EQ(r.err.count(message), c.said ? 1 : 0) << what << "\n" << r.log();
     }
 }
 

@@ -4,9 +4,9 @@
 //   timer off and exit status 0 within a second;
 // - no Japanese font installed: the windows still come up, drawn with a fallback face;
 // - started and stopped the way service managers, shells and sessions do: a second quit signal
-//   during shutdown, signals the parent set to be ignored, a quit signal at any point of start-up,
-//   the standard descriptors closed, no session bus and an unusable HOME on a real X display, and a
-//   desktop with a global menu.
+//   during shutdown, signals the parent set to be ignored or blocked, a quit signal at any point of
+//   start-up, the standard descriptors closed, no session bus and an unusable HOME on a real X
+//   display, and a desktop with a global menu.
 // (The timer refusing at "Go" and a failing link opener are covered with the window and the link.)
 
 #include "support/SanitizerBuild.h"
@@ -302,6 +302,29 @@ INSTANTIATE_TEST_SUITE_P(NohupAndBackgroundJob, InheritedIgnoredSignal,
                              return std::string(info.param.launcher) + "_" + signalName(info.param.signo);
                          });
 
+// A launcher that blocks the quit signals (a service manager's helper, a program that forgot to
+// unblock them before starting ours) hands the block on: the game takes them again, so a SIGTERM
+// ends it at once rather than waiting, pending, for ever.
+TEST(InheritedBlockedSignals, AreTakenAgainAndEachQuitsTheGame)
+{
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalName(signo));
+        Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {},
+                  environmentWith(with(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"))), [] {
+                      sigset_t quit;
+                      sigemptyset(&quit);
+                      for (const int blocked : {SIGTERM, SIGINT, SIGHUP})
+                          sigaddset(&quit, blocked);
+                      ::sigprocmask(SIG_BLOCK, &quit, nullptr);
+                  });
+        ASSERT_TRUE(run.waitForLine(QStringLiteral("spinning"))) << run.log();
+        ASSERT_EQ(::kill(run.pid(), signo), 0);
+        ASSERT_TRUE(run.finish(1000 * kSlowdown)) << "still running a second after the signal\n" << run.log();
+        expectOrderlyExit(run);
+        EXPECT_TRUE(run.out.contains(kQuitReport)) << run.log();
+    }
+}
+
 TEST(QuitSignalAtStartUp, WhileTheApplicationObjectIsMadeEndsWithStatusZero)
 {
     Child run(POTESLOT_AUTOPLAY_PROGRAM, with(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("raise-at-start")));
@@ -562,6 +585,64 @@ TEST(NoFontAtAll, TheProgramStillStartsAndQuitsCleanly)
     EXPECT_EQ(run->process.exitStatus(), QProcess::NormalExit) << run->log();
     EXPECT_EQ(run->process.exitCode(), 0) << run->log();
     EXPECT_FALSE(valueOf(run->out, QStringLiteral("drawn")).isEmpty()) << run->log();
+}
+
+// A session bus that takes the connection and never answers (its daemon stopped, or hung) is no
+// bus: the game starts without it, soon, rather than waiting for it for ever.
+class FrozenSessionBus : public OnXvfb {};
+
+TEST_F(FrozenSessionBus, TheGameStartsWithoutItAndQuits)
+{
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                  QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
+    if (!daemon.waitForStarted(kStartUpMs))
+        GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    const QByteArray address = firstLineOf(daemon);
+    ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
+    const auto pid = static_cast<pid_t>(daemon.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+
+    // Both ways a desktop names its bus: the address, and the socket in the runtime folder alone.
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named by DBUS_SESSION_BUS_ADDRESS" : "found in XDG_RUNTIME_DIR");
+        QProcessEnvironment env = desktop(runtimeDir.path());
+        if (named)
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+        env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
+        Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env);
+        EXPECT_TRUE(run.finish(kStartUpMs)) << "still starting after " << kStartUpMs / 1000 << " s\n" << run.log();
+        expectOrderlyExit(run);
+        EXPECT_FALSE(valueOf(run.out, QStringLiteral("drawn")).isEmpty()) << run.log();
+    }
+    ::kill(pid, SIGCONT);
+    daemon.terminate();
+    daemon.waitForFinished(kStartUpMs);
+}
+
+// The X server goes away under the running game (the session ends, the server crashes): Qt ends
+// the program with status 1, and that is all it is, under the sanitizers too.
+class DyingXServer : public OnXvfb {};
+
+TEST_F(DyingXServer, EndsTheGameWithStatusOne)
+{
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcessEnvironment env = desktop(runtimeDir.path());
+    env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("spin"));
+    // Under AddressSanitizer: fontconfig's set-up is then told by its name (lsan.supp).
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
+    Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env);
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("spinning"))) << run.log();
+    m_xvfb.kill();
+    m_xvfb.waitForFinished(kStartUpMs);
+    ASSERT_TRUE(run.finish(kStartUpMs)) << "still running with its display gone\n" << run.log();
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.log();
+    EXPECT_EQ(run.process.exitCode(), 1) << run.log();
 }
 
 // With address space limited to 100 MB (ulimit -v) and no session bus, the game starts and plays.

@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +129,139 @@ TEST_F(ZoomSetting, KeysStopAtTheEndsAndWriteOnlyChanges)
     zoom.reset();
     EXPECT_EQ(zoom.factor(), 1);
     EXPECT_EQ(storedZoom(), 1);
+}
+
+// Files the game did not write, where its own would be: never written over, and a link that leads
+// nowhere gets no target. A link to a file of the game's own is written through, and stays a link.
+TEST_F(ZoomSetting, NeverWritesOverAFileItDidNotWriteNorMakesALinksTarget)
+{
+    const QByteArray passwd = "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n";
+    const QByteArray otherIni = "[General]\nzoom=2\ntheme=dark\n";
+    const QByteArray ours = "[General]\nzoom=3\n";
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const struct {
+        const char* what;
+        bool link;  // the settings file is a link to `target`, or `target`'s text is in the file itself
+        const char* target;  // empty: a link to nothing
+        QByteArray contents;
+        bool written;
+    } cases[] = {
+        {"a link to a copy of a system file", true, "passwd", passwd, false},
+        {"a link to another program's settings", true, "other.ini", otherIni, false},
+        {"a link to nothing", true, "", {}, false},
+        {"a link to a folder", true, "folder", {}, false},
+        {"a system file's text in the file itself", false, "passwd", passwd, false},
+        {"another program's settings in the file itself", false, "other.ini", otherIni, false},
+        {"a link to the game's own settings", true, "mine.ini", ours, true},
+        {"the game's own settings", false, "mine.ini", ours, true},
+        {"an empty file", false, "empty.ini", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(settingsFile());
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        const QString target = *c.target ? elsewhere.filePath(QString::fromLatin1(c.target))
+                                         : elsewhere.filePath(QStringLiteral("never-made"));
+        QFile::remove(target);
+        if (std::string(c.target) == "folder") {
+            QDir().mkpath(target);
+        } else if (*c.target) {
+            QFile file(c.link ? target : settingsFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.contents);
+        }
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(target, settingsFile()));
+        }
+
+        EXPECT_EQ(storeZoom(2), c.written);
+        const QString holds = c.link ? target : settingsFile();
+        if (c.written) {
+            QFile file(holds);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("[General]\nzoom=2\n"));
+            EXPECT_EQ(storedZoom(), 2);
+        } else if (*c.target && std::string(c.target) != "folder") {
+            QFile file(holds);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.contents) << "written over";
+        }
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("never-made")))) << "a link's target made";
+        EXPECT_EQ(QFileInfo(settingsFile()).isSymLink(), c.link);
+        if (!c.written) {
+            EXPECT_EQ(storedZoom(), std::nullopt) << "not read as a choice of the player's";
+        }
+    }
+}
+
+// Reading follows a link, but only to a plain file: a pipe (or a device) would never end, and a
+// file written in its place would replace it.
+TEST_F(ZoomSetting, ALinkToAPipeReadsAsNothingChosenAndIsLeftAlone)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString pipe = elsewhere.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QDir().mkpath(QFileInfo(settingsFile()).path());
+    ASSERT_TRUE(QFile::link(pipe, settingsFile()));
+    EXPECT_EQ(storedZoom(), std::nullopt);
+    EXPECT_FALSE(storeZoom(2));
+    EXPECT_FALSE(QFileInfo(pipe).isFile()) << "the pipe was replaced by a file";
+}
+
+// Puts an environment variable back as it was when the test ends.
+struct KeptVariable {
+    explicit KeptVariable(const char* name) : name(name), was(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name)) {}
+    ~KeptVariable()
+    {
+        if (wasSet)
+            qputenv(name, was);
+        else
+            qunsetenv(name);
+    }
+    const char* name;
+    QByteArray was;
+    bool wasSet;
+};
+
+// The XDG rules: a relative XDG_CONFIG_HOME is ignored, and without a usable HOME the account's
+// own home from the password database is the one.
+TEST(ZoomSettingsFile, FollowsTheXdgRules)
+{
+    const KeptVariable config("XDG_CONFIG_HOME");
+    const KeptVariable home("HOME");
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const QString accountHome = QFile::decodeName(account->pw_dir);
+    const QString tail = QStringLiteral("/PoteSlot/PoteSlot.ini");
+    const struct {
+        const char* config;  // null: not set
+        const char* home;
+        QString file;
+    } cases[] = {
+        {"/srv/config", "/home/player", QStringLiteral("/srv/config") + tail},
+        {nullptr, "/home/player", QStringLiteral("/home/player/.config") + tail},
+        {"", "/home/player", QStringLiteral("/home/player/.config") + tail},
+        {"relative/config", "/home/player", QStringLiteral("/home/player/.config") + tail},
+        {"./config", "/home/player", QStringLiteral("/home/player/.config") + tail},
+        {nullptr, nullptr, accountHome + QStringLiteral("/.config") + tail},
+        {nullptr, "", accountHome + QStringLiteral("/.config") + tail},
+        {"relative", "relative-home", accountHome + QStringLiteral("/.config") + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.config ? c.config : "(unset)")
+                     + " HOME=" + (c.home ? c.home : "(unset)"));
+        if (c.config)
+            qputenv("XDG_CONFIG_HOME", c.config);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        if (c.home)
+            qputenv("HOME", c.home);
+        else
+            qunsetenv("HOME");
+        EXPECT_EQ(zoomSettingsFile().toStdString(), QDir::cleanPath(c.file).toStdString());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The zoom setting as the real program writes it when the player zooms by key on a private Xvfb,
+# where a hostile or unlucky home holds something else at its place: a link to a copy of a
+# system file, a link to nothing, a relative XDG_CONFIG_HOME. The game never writes through the
+# first, never makes the second's target, ignores the third as the XDG rules say, and says once
+# on stderr why a choice is not kept, however often the player zooms.
+# Usage: settings_under_xvfb.sh PROGRAM
+set -euo pipefail
+program=$1
+. "$(dirname "$0")/../support/private_xvfb.sh"
+export XDG_RUNTIME_DIR="$work"
+
+visible_window() {
+    xdotool search --onlyvisible --name 'ぽてまるｽﾛｯﾄ' 2>/dev/null | head -1 || true
+}
+
+# Starts the game from folder $1 with the environment given after it, and waits for its window.
+start_game() {
+    local from=$1
+    shift
+    (cd "$from" && exec env "$@" "$program") >"$work/game.out" 2>"$work/game.err" &
+    game_pid=$!
+    for _ in $(seq 200); do [ -n "$(visible_window)" ] && return; sleep 0.05; done
+    echo "FAIL: the game showed no window"; cat "$work/game.err"; exit 1
+}
+
+# Ctrl+= once a click on the window's middle (the reels, where a click does nothing) has made it
+# the active one; the window must grow to the given width.
+zoom_in_to() {
+    local width=$1 window
+    window=$(visible_window)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) click 1
+    sleep 0.2
+    xdotool key ctrl+equal
+    for _ in $(seq 100); do
+        window=$(visible_window)
+        if [ -n "$window" ]; then
+            eval "$(xdotool getwindowgeometry --shell "$window")"
+            [ "$WIDTH" = "$width" ] && return
+        fi
+        sleep 0.05
+    done
+    echo "FAIL: Ctrl+= did not zoom the window to $width wide"; exit 1
+}
+
+stop_game() {
+    kill -TERM "$game_pid"
+    wait "$game_pid" && status=0 || status=$?
+    game_pid=""
+    [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$work/game.err"; exit 1; }
+}
+
+# The lines the game wrote about the setting.
+said() { grep -c "^poteslot: the zoom is not remembered: " "$work/game.err" || true; }
+
+home="$work/home"
+settings="$home/.config/PoteSlot/PoteSlot.ini"
+mkdir -p "$home/.config/PoteSlot"
+printf 'root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n' >"$work/passwd-copy"
+cp "$work/passwd-copy" "$work/passwd-kept"
+
+# A link to a copy of a system file.
+ln -s "$work/passwd-copy" "$settings"
+start_game "$work" -u XDG_CONFIG_HOME HOME="$home"
+zoom_in_to 332
+zoom_in_to 498
+stop_game
+cmp -s "$work/passwd-copy" "$work/passwd-kept" || { echo "FAIL: the linked file was written over:"; cat "$work/passwd-copy"; exit 1; }
+[ -L "$settings" ] || { echo "FAIL: the link was replaced"; exit 1; }
+[ "$(said)" = 1 ] || { echo "FAIL: expected one line on stderr about the setting"; cat "$work/game.err"; exit 1; }
+grep -q "is not this game's settings file" "$work/game.err" || { echo "FAIL: the line does not say why"; cat "$work/game.err"; exit 1; }
+echo "a link to a system file's copy: left as it was, said once"
+
+# A link to nothing.
+rm "$settings"
+ln -s "$work/no-such-file" "$settings"
+start_game "$work" -u XDG_CONFIG_HOME HOME="$home"
+zoom_in_to 332
+zoom_in_to 498
+stop_game
+[ ! -e "$work/no-such-file" ] || { echo "FAIL: the link's target was made"; exit 1; }
+[ "$(said)" = 1 ] || { echo "FAIL: expected one line on stderr about the setting"; cat "$work/game.err"; exit 1; }
+grep -q "is a link to nothing" "$work/game.err" || { echo "FAIL: the line does not say why"; cat "$work/game.err"; exit 1; }
+echo "a link to nothing: no target made, said once"
+
+# A relative XDG_CONFIG_HOME is no configuration folder: the file goes under HOME, not under the
+# folder the game was started from.
+rm "$settings"
+mkdir "$work/cwd"
+start_game "$work/cwd" HOME="$home" XDG_CONFIG_HOME=relative-config
+zoom_in_to 332
+stop_game
+[ -z "$(ls -A "$work/cwd")" ] || { echo "FAIL: the game wrote under the folder it started from:"; ls -R "$work/cwd"; exit 1; }
+grep -q '^zoom=2$' "$settings" || { echo "FAIL: the zoom was not kept under HOME"; ls -R "$home"; exit 1; }
+[ "$(said)" = 0 ] || { echo "FAIL: a line about a setting that was kept"; cat "$work/game.err"; exit 1; }
+echo "a relative XDG_CONFIG_HOME: ignored, kept in $settings"
+echo "PASS"

@@ -1,64 +1,72 @@
 #include "platform/CloseRequests.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qwindow_p.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
+#include <vector>
 
 namespace {
 
-std::uint32_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie
-        = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const std::uint32_t atom = reply ? reply->atom : 0;
-    std::free(reply);
-    return atom;
-}
+// Every window system event of the process passes here before Qt handles it; only close
+// requests for a window of ours that a modal box blocks are taken.
+class CloseRequestHandler final : public QWindowSystemEventHandler {
+public:
+    static CloseRequestHandler& instance()
+    {
+        static CloseRequestHandler handler;
+        return handler;
+    }
+
+    void add(CloseRequests* requests)
+    {
+        if (m_requests.empty())
+            QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
+        m_requests.push_back(requests);
+    }
+    void remove(CloseRequests* requests)
+    {
+        std::erase(m_requests, requests);
+        if (m_requests.empty())
+            QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this);
+    }
+
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override
+    {
+        if (event->type == QWindowSystemInterfacePrivate::Close) {
+            QWindow* window = static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event)->window;
+            for (CloseRequests* requests : m_requests)
+                if (window && requests->handOn(window))
+                    return true;
+        }
+        return QWindowSystemEventHandler::sendEvent(event);
+    }
+
+private:
+    std::vector<CloseRequests*> m_requests;
+};
 
 }  // namespace
 
 CloseRequests::CloseRequests(QWidget* window) : QObject(window), m_window(window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return;
-    m_protocolsAtom = internAtom(x11->connection(), "WM_PROTOCOLS");
-    m_deleteWindowAtom = internAtom(x11->connection(), "WM_DELETE_WINDOW");
-    if (m_protocolsAtom == 0 || m_deleteWindowAtom == 0)
-        return;
-    QCoreApplication::instance()->installNativeEventFilter(this);
-    m_installed = true;
+    CloseRequestHandler::instance().add(this);
 }
 
-CloseRequests::~CloseRequests()
-{
-    if (m_installed && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+CloseRequests::~CloseRequests() { CloseRequestHandler::instance().remove(this); }
 
-bool CloseRequests::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+bool CloseRequests::handOn(QObject* platformWindow)
 {
-    Q_UNUSED(result);
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
-        return false;
-    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-    QWindow* handle = m_window->windowHandle();
-    if (!handle || client->window != handle->winId() || client->type != m_protocolsAtom || client->format != 32
-        || client->data.data32[0] != m_deleteWindowAtom)
+    QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
+    if (!handle || handle != platformWindow)
         return false;
     // Without a modal box in front Qt delivers the request itself.
-    const QWindow* modal = QGuiApplication::modalWindow();
-    if (!modal || modal == handle)
+    if (!QWindowPrivate::get(handle)->blockedByModalWindow)
         return false;
-    handle->close();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(handle, &close);
     return true;
 }

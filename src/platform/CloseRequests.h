@@ -1,28 +1,24 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
-
-#include <cstdint>
+#include <QPointer>
 
 class QWidget;
 
-// While a modal box is open, Qt drops the window system's close request for the window behind
-// it. On X11 that request is the window manager's WM_DELETE_WINDOW, which the close box, the task
-// bar's Close and a close asked for by another program all end in; Wayland's close request is
-// not dropped. This filter hands such a request for one top-level window to the window's own
-// close handling, as if no box were open.
-class CloseRequests : public QObject, public QAbstractNativeEventFilter {
+// While a modal box is open, Qt drops the window system's close request for the windows it
+// blocks: on X11 the window manager's WM_DELETE_WINDOW (the close box, the task bar's Close, a
+// close asked for by another program), on Wayland the compositor's close and the close box Qt
+// draws itself. This hands such a request for one top-level window to the window's own close
+// handling, as if no box were open. Lives as long as the window (its parent).
+class CloseRequests : public QObject {
 public:
-    // Does nothing on platforms other than X11. Lives as long as the window (its parent).
     explicit CloseRequests(QWidget* window);
     ~CloseRequests() override;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Whether a close request for the window's platform window was handed on; false when Qt is
+    // to handle the request itself.
+    bool handOn(QObject* platformWindow);
 
 private:
-    QWidget* m_window;
-    std::uint32_t m_protocolsAtom = 0;
-    std::uint32_t m_deleteWindowAtom = 0;
-    bool m_installed = false;
+    QPointer<QWidget> m_window;
 };

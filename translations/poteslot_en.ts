@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ja_JP">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>詳しくは &apos;%1 --help&apos; を見てください。</source>
+        <translation>Try &apos;%1 --help&apos; for more information.</translation>
+    </message>
+    <message>
+        <source>マスコットが応援する小さなスロットゲーム。</source>
+        <translation>A small slot-machine toy with a cheering mascot.</translation>
+    </message>
+    <message>
+        <source>ウィンドウを N 倍の大きさで表示する（%1～%2）。</source>
+        <translation>Draw the window N times its size (%1 to %2).</translation>
+    </message>
+    <message>
+        <source>余計な引数 &apos;%1&apos; があります</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--zoom には %1 から %2 までの整数を指定してください。&apos;%3&apos; は使えません</source>
+        <translation>--zoom takes a whole number from %1 to %2, not &apos;%3&apos;</translation>
+    </message>
+</context>
+<context>
     <name>TFhelp</name>
     <message>
         <source>プログラムについて</source>

@@ -1,12 +1,14 @@
 #include "Unit1.h"
 
 #include "AccessibleTexts.h"
+#include "FocusRing.h"
 #include "Keys.h"
 #include "Unit2.h"
 #include "art/Pictures.h"
 #include "base/PeriodicTimerService.h"
 #include "controls/AccessibleBox.h"
 #include "controls/AccessibleNotice.h"
+#include "controls/MainMenu.h"
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
 #include "platform/Application.h"
@@ -21,7 +23,6 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLayout>
-#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -133,8 +134,11 @@ void TForm1::buildComponents()
     m_client->setPalette(green);
     setCentralWidget(m_client);
 
-    Exit1 = menuBar()->addAction(tr("終了"));
-    About1 = menuBar()->addAction(tr("説明"));
+    MainMenu1 = new TMainMenu(this);
+    setMenuBar(MainMenu1);
+    // Each item's access key is marked in its text; the bar shows it only in keyboard mode.
+    Exit1 = MainMenu1->addAction(tr("終了(&Q)"));
+    About1 = MainMenu1->addAction(tr("説明(&A)"));
     connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
     connect(About1, &QAction::triggered, this, [this] { guarded([this] { About1Click(); }); });
 
@@ -177,7 +181,8 @@ void TForm1::buildComponents()
     MMTimer1->setOnTimer([this](QObject* sender) { TimerActive(sender); });
 
     buildAccessibility();
-    Keys::install(*this, *GoButton, {BT1, BT2, BT3}, *Exit1, *About1);
+    Keys::install(*this, *GoButton, {BT1, BT2, BT3}, *Exit1, *About1, *MainMenu1);
+    new FocusRing({BT1, BT2, BT3}, this);
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
     new CloseRequests(this);  // a close request quits also while the About box is open
@@ -314,6 +319,7 @@ void TForm1::changeEvent(QEvent* event)
 void TForm1::About1Click()
 {
     auto dialog = std::make_unique<TFhelp>(this);
+    Keys::installInAboutBox(*dialog, *Exit1);
     dialog->exec();
 }
 

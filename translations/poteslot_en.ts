@@ -134,14 +134,6 @@
         <translation>Potemaru Slot</translation>
     </message>
     <message>
-        <source>終了</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>説明</source>
-        <translation>About</translation>
-    </message>
-    <message>
         <source>スロットをスタートします</source>
         <translation>Starts the reels</translation>
     </message>
@@ -204,6 +196,14 @@
     <message>
         <source>。ぽてまるが燃えています</source>
         <translation>. Potemaru is fired up</translation>
+    </message>
+    <message>
+        <source>終了(&amp;Q)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>説明(&amp;A)</source>
+        <translation>&amp;About</translation>
     </message>
 </context>
 </TS>

@@ -197,6 +197,7 @@ void TForm1::buildComponents()
 
 void TForm1::buildAccessibility()
 {
+    setAccessibleDescription(AccessibleTexts::windowDescription());
     GoButton->setAccessibleName(QStringLiteral("Go"));
     GoButton->setAccessibleDescription(AccessibleTexts::goDescription());
     for (int i = 1; i <= 3; ++i) {

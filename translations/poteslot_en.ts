@@ -62,6 +62,10 @@
         <source>PoteSlot開発チーム  dev@example.org</source>
         <translation>The PoteSlot team  dev@example.org</translation>
     </message>
+    <message>
+        <source>この画面はEscかEnterで閉じます。</source>
+        <translation>Escape or Enter closes this box.</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -196,6 +200,14 @@
     <message>
         <source>。ぽてまるが燃えています</source>
         <translation>. Potemaru is fired up</translation>
+    </message>
+    <message>
+        <source>%1キーで「Go」、%2・%3・%4キーでリールを止めます。%5で遊び方</source>
+        <translation>%1 is Go, and %2, %3 and %4 stop the reels. %5 tells how to play</translation>
+    </message>
+    <message>
+        <source>キー操作：%1で「Go」、%2・%3・%4で左・真ん中・右のリールを止めます。Tabか矢印キーでストップボタンを選び、スペースかEnterで押します。%5で説明、%6で終了、%7かAltでメニューに移ります。</source>
+        <translation>Keys: %1 is Go; %2, %3 and %4 stop the left, middle and right reel. Tab or the arrow keys choose a stop button, and Space or Enter presses it. %5 opens the About box, %6 quits, and %7 or Alt moves to the menu.</translation>
     </message>
     <message>
         <source>終了(&amp;Q)</source>

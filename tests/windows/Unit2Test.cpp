@@ -203,4 +203,18 @@ TEST(AboutDialog, CtrlQQuitsWithTheBoxOpen)
     EXPECT_TRUE(timersOffAtQuit);
 }
 
+// What a screen reader reads as the box opens: the rules and every key, in the box's language.
+TEST(AboutDialog, ItsDescriptionGivesTheRulesAndEveryKey)
+{
+    TFhelp dialog;
+    const QString said = dialog.accessibleDescription();
+    for (const QLabel* rule : {dialog.Label7, dialog.Label2, dialog.Label3})
+        EXPECT_TRUE(said.contains(rule->text())) << rule->text().toStdString();
+    for (const QKeySequence& key :
+         {Keys::go(), Keys::stop(1), Keys::stop(2), Keys::stop(3), Keys::about(), Keys::quit(), Keys::menu()})
+        EXPECT_TRUE(said.contains(key.toString(QKeySequence::NativeText))) << key.toString().toStdString();
+    for (const char* key : {"Tab", "Enter", "Esc", "Alt"})
+        EXPECT_TRUE(said.contains(QString::fromLatin1(key))) << key;
+}
+
 }  // namespace

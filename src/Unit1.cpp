@@ -168,10 +168,14 @@ void TForm1::buildComponents()
     setTabOrder(BT1, BT2);
     setTabOrder(BT2, BT3);
 
+    // Precise: Qt's default timer may step up to 5 % early or late, and an eight-step show
+    // would then end a tenth of a second off its 1.6 s.
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(kShowInterval);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     Timer2 = new QTimer(this);
+    Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(kShowInterval);
     connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
 

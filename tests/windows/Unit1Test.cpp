@@ -85,6 +85,9 @@ TEST(MainWindow, IsBuiltAsDesigned)
 
     EXPECT_EQ(f.Timer1->interval(), 200);
     EXPECT_EQ(f.Timer2->interval(), 200);
+    // Qt's default timers may step 5 % early or late; the shows step every 200 ms.
+    EXPECT_EQ(f.Timer1->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(f.Timer2->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(f.MMTimer1->Interval(), 30u);
     EXPECT_FALSE(f.MMTimer1->isArmed()) << "armed by the design, switched off by FormCreate";
     EXPECT_FALSE(f.Timer1->isActive());

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QFile>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -226,6 +227,28 @@ TEST(Keys, AMousePlayerNeverSeesTheFocusRing)
     for (int i = 1; i <= 3; ++i)
         EXPECT_FALSE(w.form->stopButton(i)->FocusMark());
     EXPECT_EQ(shown(), atRest);
+}
+
+// The manual page and the README list every key of the game, as the program names it.
+TEST(Keys, TheManualPageAndTheReadmeNameEveryKey)
+{
+    std::vector<QString> keys;
+    for (const QKeySequence& key :
+         {Keys::go(), Keys::stop(1), Keys::stop(2), Keys::stop(3), Keys::about(), Keys::quit(), Keys::menu(),
+          QKeySequence(Qt::SHIFT | Qt::Key_G), QKeySequence(Qt::Key_End), QKeySequence(Qt::Key_PageDown)})
+        keys.push_back(key.toString());
+    for (const char* key : {"Alt+Q", "Alt+A", "Tab", "Space", "Enter", "Escape", "Alt"})
+        keys.push_back(QString::fromLatin1(key));
+    for (const char* path : {POTESLOT_MANUAL_PAGE, POTESLOT_README}) {
+        QFile file(QString::fromUtf8(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        // The manual page writes a minus as "\-"; "Page Down" may be written "PgDown" by Qt.
+        const QString text = QString::fromUtf8(file.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        for (QString key : keys) {
+            key.replace(QStringLiteral("PgDown"), QStringLiteral("Page Down"));
+            EXPECT_TRUE(text.contains(key)) << path << " lacks " << key.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "FocusRing.h"
 
+#include "Keys.h"
 #include "controls/RndRectBtn.h"
 
 #include <QKeyEvent>
@@ -8,6 +9,9 @@ namespace {
 
 bool movesOrPresses(const QKeyEvent& key)
 {
+    // The keypad's Down with NumLock off stops a reel; it moves nothing.
+    if (Keys::keypadStop(key))
+        return false;
     switch (key.key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:

@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QAction;
+class QKeyEvent;
 class QWidget;
 class TMainMenu;
 
@@ -23,6 +24,8 @@ QKeySequence quit();
 QKeySequence about();
 // Hands the keyboard to the menu bar, as a lone Alt does.
 QKeySequence menu();
+// The reel 1..3 a keypad key stops with NumLock off (its End, Down, Page Down), or 0.
+int keypadStop(const QKeyEvent& key);
 
 // Gives each control of the main window its keys; the keys act while window is active.
 void install(QWidget& window, QAbstractButton& go, const std::array<QAbstractButton*, 3>& stops, QAction& quit,

@@ -140,13 +140,9 @@ TEST(Keys, F1OpensTheAboutBoxAndCtrlQQuits)
 TEST(Keys, ShiftGAndTheKeypadWithoutNumLockPlayAsGAndTheNumbers)
 {
     ActiveWindow w;
-    w.draws = {0};
+    w.draws = {0, 0};
     w.press(Qt::Key_G, Qt::ShiftModifier);
     ASSERT_TRUE(w.form->isSpinTimerOn()) << "Shift+G starts a game";
-    w.press(Qt::Key_End);
-    w.press(Qt::Key_Down);
-    w.press(Qt::Key_PageDown);
-    EXPECT_EQ(w.state().StopCount, 0) << "the main End, Down and Page Down stop nothing";
     const std::pair<Qt::Key, int> keypad[] = {{Qt::Key_PageDown, 3}, {Qt::Key_End, 1}, {Qt::Key_Down, 2}};
     for (const auto& [key, reel] : keypad) {
         w.press(key, Qt::KeypadModifier);
@@ -154,6 +150,15 @@ TEST(Keys, ShiftGAndTheKeypadWithoutNumLockPlayAsGAndTheNumbers)
     }
     EXPECT_EQ(w.state().StopCount, 3);
     EXPECT_EQ(w.state().stopOrder(1), w.state().reel(3).StopTarget) << "reel 3 was stopped first";
+    EXPECT_FALSE(w.form->BT1->FocusMark()) << "a stop by the keypad moves no focus";
+    ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+
+    w.press(Qt::Key_G);
+    ASSERT_TRUE(w.form->isSpinTimerOn());
+    w.press(Qt::Key_End);
+    w.press(Qt::Key_Down);
+    w.press(Qt::Key_PageDown);
+    EXPECT_EQ(w.state().StopCount, 0) << "the main End, Down and Page Down stop nothing";
 }
 
 // A lone Alt or F10 hands the keyboard to the menu bar, which shows it; Space there neither quits

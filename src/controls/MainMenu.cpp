@@ -2,7 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -158,6 +158,10 @@ TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
         look->setParent(QCoreApplication::instance());
     }
     setStyle(look);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        if (now == this && before && before->window() == window())
+            m_keyboardCameFrom = before;
+    });
 }
 
 QString TMainMenu::bareText(const QString& text)
@@ -226,6 +230,12 @@ void TMainMenu::focusInEvent(QFocusEvent* event)
 void TMainMenu::focusOutEvent(QFocusEvent* event)
 {
     QMenuBar::focusOutEvent(event);
+    // The window lost the keyboard while the bar had it (F1 opened the About box, the player
+    // went to another window): Qt ends the keyboard mode but leaves the bar the window's focus,
+    // where Space and Enter would find no stop button when the window comes back. The keyboard
+    // goes back where it came from, as after Escape.
+    if (event->reason() == Qt::ActiveWindowFocusReason && window()->focusWidget() == this && m_keyboardCameFrom)
+        m_keyboardCameFrom->setFocus(Qt::OtherFocusReason);
     relayout();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenuBar>
+#include <QPointer>
 
 // The window's menu bar: Qt's own, with its keyboard mode made visible and safe. A lone Alt (or
 // toggleKeyboardMode, for F10) hands it the keyboard: the chosen item is highlighted and every
@@ -32,4 +33,6 @@ protected:
 
 private:
     void relayout();
+
+    QPointer<QWidget> m_keyboardCameFrom;  // where the keyboard goes back to
 };

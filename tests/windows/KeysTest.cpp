@@ -189,6 +189,31 @@ TEST(Keys, AfterALoneAltOrF10SpaceNeitherQuitsNorStops)
     }
 }
 
+// F1 in the menu's keyboard mode opens the About box: the window loses the keyboard, and when it
+// comes back the keyboard is the stop buttons' again, not the menu bar's with nothing chosen.
+TEST(Keys, AfterTheAboutBoxTheKeyboardIsTheStopButtonsAgain)
+{
+    ActiveWindow w;
+    w.press(Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(w.form->MainMenu1->inKeyboardMode());
+    bool opened = false;
+    QTimer::singleShot(0, w.form.get(), [&] {
+        if (auto* dialog = qobject_cast<TFhelp*>(QApplication::activeModalWidget())) {
+            // The box has the keyboard, as the desktop gives it (a headless compositor would not).
+            opened = activateForTest(*dialog);
+            dialog->close();
+        }
+    });
+    w.press(Qt::Key_F1);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(activateForTest(*w.form));
+    EXPECT_FALSE(w.form->MainMenu1->inKeyboardMode());
+    EXPECT_EQ(QApplication::focusWidget(), w.form->BT1);
+    w.press(Qt::Key_G);
+    w.press(Qt::Key_Space);
+    EXPECT_EQ(w.state().reel(1).Spinning, 0) << "Space stops the reel";
+}
+
 // The stop buttons show the focus ring once the player moves the focus or presses a button by
 // key, and never for a player who only clicks.
 TEST(Keys, TheFocusRingShowsFromTheFirstKeyThatMovesOrPresses)

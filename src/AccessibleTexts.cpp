@@ -1,5 +1,7 @@
 #include "AccessibleTexts.h"
 
+#include "Keys.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -44,9 +46,28 @@ constexpr std::array<const char*, 3> kOutcomes = {
 
 QString side(int reel) { return translated(kReelSides[static_cast<std::size_t>(reel - 1)]); }
 
+QString keyName(const QKeySequence& key) { return key.toString(QKeySequence::NativeText); }
+
 }  // namespace
 
 namespace AccessibleTexts {
+
+QString windowDescription()
+{
+    return QCoreApplication::translate("TForm1", "%1キーで「Go」、%2・%3・%4キーでリールを止めます。%5で遊び方")
+        .arg(keyName(Keys::go()), keyName(Keys::stop(1)), keyName(Keys::stop(2)), keyName(Keys::stop(3)),
+             keyName(Keys::about()));
+}
+
+QString keysDescription()
+{
+    return QCoreApplication::translate("TForm1",
+                                       "キー操作：%1で「Go」、%2・%3・%"
+                                       "4で左・真ん中・右のリールを止めます。Tabか矢印キーでストップボタンを選び、"
+                                       "スペースかEnterで押します。%5で説明、%6で終了、%7かAltでメニューに移ります。")
+        .arg(keyName(Keys::go()), keyName(Keys::stop(1)), keyName(Keys::stop(2)), keyName(Keys::stop(3)),
+             keyName(Keys::about()), keyName(Keys::quit()), keyName(Keys::menu()));
+}
 
 QString goDescription() { return QCoreApplication::translate("TForm1", "スロットをスタートします"); }
 QString stopName(int reel) { return QCoreApplication::translate("TForm1", "ストップ%1").arg(reel); }

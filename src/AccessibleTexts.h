@@ -11,6 +11,11 @@
 // and translated in the main window's context, "TForm1".
 namespace AccessibleTexts {
 
+// The main window's own description: the keys for "Go" and the three stops.
+QString windowDescription();
+// Every key of the game, in one paragraph.
+QString keysDescription();
+
 QString goDescription();
 QString stopName(int reel);
 QString stopDescription(int reel);

@@ -1,12 +1,14 @@
 #include "Unit1.h"
 
 #include "AccessibleTexts.h"
+#include "FocusRing.h"
 #include "Keys.h"
 #include "Unit2.h"
 #include "art/Pictures.h"
 #include "base/PeriodicTimerService.h"
 #include "controls/AccessibleBox.h"
 #include "controls/AccessibleNotice.h"
+#include "controls/MainMenu.h"
 #include "controls/NewCtrls.h"
 #include "controls/RndRectBtn.h"
 #include "platform/Application.h"
@@ -22,7 +24,6 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLayout>
-#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -136,8 +137,11 @@ void TForm1::buildComponents()
     m_client->setPalette(green);
     setCentralWidget(m_client);
 
-    Exit1 = menuBar()->addAction(tr("終了"));
-    About1 = menuBar()->addAction(tr("説明"));
+    MainMenu1 = new TMainMenu(this);
+    setMenuBar(MainMenu1);
+    // Each item's access key is marked in its text; the bar shows it only in keyboard mode.
+    Exit1 = MainMenu1->addAction(tr("終了(&Q)"));
+    About1 = MainMenu1->addAction(tr("説明(&A)"));
     connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
     connect(About1, &QAction::triggered, this, [this] { guarded([this] { About1Click(); }); });
 
@@ -167,10 +171,14 @@ void TForm1::buildComponents()
     setTabOrder(BT1, BT2);
     setTabOrder(BT2, BT3);
 
+    // Precise: Qt's default timer may step up to 5 % early or late, and an eight-step show
+    // would then end a tenth of a second off its 1.6 s.
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(kShowInterval);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     Timer2 = new QTimer(this);
+    Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(kShowInterval);
     connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
 
@@ -180,7 +188,8 @@ void TForm1::buildComponents()
     MMTimer1->setOnTimer([this](QObject* sender) { TimerActive(sender); });
 
     buildAccessibility();
-    Keys::install(*this, *GoButton, {BT1, BT2, BT3}, *Exit1, *About1);
+    Keys::install(*this, *GoButton, {BT1, BT2, BT3}, *Exit1, *About1, *MainMenu1);
+    new FocusRing({BT1, BT2, BT3}, this);
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
     new CloseRequests(this);  // a close request quits also while the About box is open
@@ -195,6 +204,7 @@ void TForm1::buildComponents()
 
 void TForm1::buildAccessibility()
 {
+    setAccessibleDescription(AccessibleTexts::windowDescription());
     GoButton->setAccessibleName(QStringLiteral("Go"));
     GoButton->setAccessibleDescription(AccessibleTexts::goDescription());
     for (int i = 1; i <= 3; ++i) {
@@ -317,6 +327,7 @@ void TForm1::changeEvent(QEvent* event)
 void TForm1::About1Click()
 {
     auto dialog = std::make_unique<TFhelp>(this);
+    Keys::installInAboutBox(*dialog, *Exit1);
     dialog->exec();
 }
 

@@ -17,6 +17,7 @@ class QToolButton;
 class QuitSignals;
 class TAccessibleBox;
 class TAccessibleNotice;
+class TMainMenu;
 class TMMTimer;
 class TRndRectBtn;
 
@@ -45,6 +46,7 @@ public:
     QTimer* Timer1 = nullptr;  // win show, 200 ms
     QTimer* Timer2 = nullptr;  // near-miss show, 200 ms
     TMMTimer* MMTimer1 = nullptr;  // spin tick, 30 ms, on the timer service's thread
+    TMainMenu* MainMenu1 = nullptr;
     QAction* Exit1 = nullptr;
     QAction* About1 = nullptr;
 

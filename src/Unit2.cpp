@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "AccessibleTexts.h"
 #include "ProgramInfo.h"
 #include "art/Pictures.h"
 #include "controls/URLLabel.h"
@@ -76,6 +77,13 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     URLLabel1->adjustSize();
 
     Label4 = makeLabel(this, {48, 165}, QT_TRANSLATE_NOOP("TFhelp", "PoteSlot開発チーム  dev@example.org"));
+
+    // A screen reader reads the box's description as it opens: the rules, every key, and how to
+    // close it, in whole sentences (it would skip the short Japanese rules as mere labels).
+    setAccessibleDescription(QStringList{Label7->text(), Label2->text(), Label3->text(),
+                                         AccessibleTexts::keysDescription(),
+                                         QCoreApplication::translate("TFhelp", "この画面はEscかEnterで閉じます。")}
+                                 .join(QLatin1Char(' ')));
 
     // Only the OK button takes the focus, so Enter and Escape both close the box at once.
     OKButton->setFocus();

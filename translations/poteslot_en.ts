@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ja_JP">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>詳しくは &apos;%1 --help&apos; を見てください。</source>
+        <translation>Try &apos;%1 --help&apos; for more information.</translation>
+    </message>
+    <message>
+        <source>マスコットが応援する小さなスロットゲーム。</source>
+        <translation>A small slot-machine toy with a cheering mascot.</translation>
+    </message>
+    <message>
+        <source>ウィンドウを N 倍の大きさで表示する（%1～%2）。</source>
+        <translation>Draw the window N times its size (%1 to %2).</translation>
+    </message>
+    <message>
+        <source>余計な引数 &apos;%1&apos; があります</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--zoom には %1 から %2 までの整数を指定してください。&apos;%3&apos; は使えません</source>
+        <translation>--zoom takes a whole number from %1 to %2, not &apos;%3&apos;</translation>
+    </message>
+</context>
+<context>
     <name>TFhelp</name>
     <message>
         <source>プログラムについて</source>
@@ -38,6 +61,10 @@
     <message>
         <source>PoteSlot開発チーム  dev@example.org</source>
         <translation>The PoteSlot team  dev@example.org</translation>
+    </message>
+    <message>
+        <source>この画面はEscかEnterで閉じます。</source>
+        <translation>Escape or Enter closes this box.</translation>
     </message>
 </context>
 <context>
@@ -111,14 +138,6 @@
         <translation>Potemaru Slot</translation>
     </message>
     <message>
-        <source>終了</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>説明</source>
-        <translation>About</translation>
-    </message>
-    <message>
         <source>スロットをスタートします</source>
         <translation>Starts the reels</translation>
     </message>
@@ -181,6 +200,22 @@
     <message>
         <source>。ぽてまるが燃えています</source>
         <translation>. Potemaru is fired up</translation>
+    </message>
+    <message>
+        <source>%1キーで「Go」、%2・%3・%4キーでリールを止めます。%5で遊び方</source>
+        <translation>%1 is Go, and %2, %3 and %4 stop the reels. %5 tells how to play</translation>
+    </message>
+    <message>
+        <source>キー操作：%1で「Go」、%2・%3・%4で左・真ん中・右のリールを止めます。Tabか矢印キーでストップボタンを選び、スペースかEnterで押します。%5で説明、%6で終了、%7かAltでメニューに移ります。</source>
+        <translation>Keys: %1 is Go; %2, %3 and %4 stop the left, middle and right reel. Tab or the arrow keys choose a stop button, and Space or Enter presses it. %5 opens the About box, %6 quits, and %7 or Alt moves to the menu.</translation>
+    </message>
+    <message>
+        <source>終了(&amp;Q)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>説明(&amp;A)</source>
+        <translation>&amp;About</translation>
     </message>
 </context>
 </TS>

@@ -1,10 +1,12 @@
 #include "startup/CommandLine.h"
 
 #include "ProgramInfo.h"
+#include "startup/Translations.h"
 #include "zoom/ZoomRange.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <cstdio>
 #include <vector>
@@ -13,7 +15,8 @@ namespace {
 
 QString tryHelp(const QString& program)
 {
-    return QStringLiteral("Try '%1 --help' for more information.\n").arg(program);
+    return QCoreApplication::translate("CommandLine", "詳しくは '%1 --help' を見てください。").arg(program)
+        + QLatin1Char('\n');
 }
 
 // Qt's own options for every Qt program: Qt takes them when the application object is made, so
@@ -65,12 +68,15 @@ void addQtOptions(QCommandLineParser& parser, QtOptions shown)
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A small slot-machine toy with a cheering mascot."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("CommandLine", "マスコットが応援する小さなスロットゲーム。"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption zoom(
         QStringLiteral("zoom"),
-        QStringLiteral("Draw the window N times its size (%1 to %2).").arg(kFewestZoom).arg(kMostZoom),
+        QCoreApplication::translate("CommandLine", "ウィンドウを N 倍の大きさで表示する（%1～%2）。")
+            .arg(kFewestZoom)
+            .arg(kMostZoom),
         QStringLiteral("N"));
     parser.addOption(zoom);
     // Qt's options are written with one dash (-platform, -session ...), as Qt reads them.
@@ -107,9 +113,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        result.error = program
-            + QStringLiteral(": unexpected argument '%1'\n").arg(parser.positionalArguments().first())
-            + tryHelp(program);
+        result.error = program + QStringLiteral(": ")
+            + QCoreApplication::translate("CommandLine", "余計な引数 '%1' があります")
+                  .arg(parser.positionalArguments().first())
+            + QLatin1Char('\n') + tryHelp(program);
         result.exitCode = kUsageExitCode;
         return result;
     }
@@ -118,12 +125,13 @@ CommandLine parseCommandLine(const QStringList& arguments)
         bool number = false;
         const int n = text.toInt(&number);
         if (!number || !isZoomInRange(n)) {
-            result.error = program
-                + QStringLiteral(": --zoom takes a whole number from %1 to %2, not '%3'\n")
+            result.error = program + QStringLiteral(": ")
+                + QCoreApplication::translate("CommandLine",
+                                              "--zoom には %1 から %2 までの整数を指定してください。'%3' は使えません")
                       .arg(kFewestZoom)
                       .arg(kMostZoom)
                       .arg(text)
-                + tryHelp(program);
+                + QLatin1Char('\n') + tryHelp(program);
             result.exitCode = kUsageExitCode;
             return result;
         }
@@ -146,6 +154,8 @@ CommandLine readCommandLine(int argc, char* argv[])
         args[0] = name;
         int coreArgc = argc;
         QCoreApplication core(coreArgc, args.data());
+        // Help and mistakes in the language the windows will speak.
+        installTranslations(chooseLanguage(QLocale::system().uiLanguages()));
         result = parseCommandLine(QCoreApplication::arguments());
     }
     std::fputs(result.output.toLocal8Bit().constData(), stdout);

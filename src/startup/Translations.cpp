@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,14 +22,38 @@ std::vector<std::unique_ptr<QTranslator>>& installed()
     return translators;
 }
 
-void load(const QString& file, const QString& folder)
+void install(std::unique_ptr<QTranslator> translator)
 {
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(file, folder))
-        return;
     QCoreApplication::installTranslator(translator.get());
     installed().push_back(std::move(translator));
 }
+
+void load(const QString& file, const QString& folder)
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(file, folder))
+        install(std::move(translator));
+}
+
+// Debian's Japanese translation of Qt 6.4 lacks the two lines of --help for the help options
+// themselves; every other line of the help and every command-line mistake comes from it.
+class QtHelpInJapanese : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        static constexpr std::array<std::pair<const char*, const char*>, 2> kLines = {{
+            {"Displays help on commandline options.", "コマンドラインオプションのヘルプを表示する。"},
+            {"Displays help including Qt specific options.", "Qt 固有のオプションを含むヘルプを表示する。"},
+        }};
+        if (qstrcmp(context, "QCommandLineParser") != 0)
+            return QString();
+        for (const auto& [english, japanese] : kLines)
+            if (qstrcmp(sourceText, english) == 0)
+                return QString::fromUtf8(japanese);
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
 
 // The program as a screen reader names it among the running applications: Qt takes the
 // application name, which stays the Japanese one whatever the language (it also names the
@@ -84,5 +110,6 @@ void installTranslations(InterfaceLanguage language)
         load(QStringLiteral("qtbase_en"), qtFolder);
     } else {
         load(QStringLiteral("qtbase_ja"), qtFolder);
+        install(std::make_unique<QtHelpInJapanese>());
     }
 }

@@ -3,9 +3,10 @@
 
 Runs on a private Xvfb display (tests/support/private_xvfb.sh) inside a private D-Bus session
 (dbus-run-session); starts its own AT-SPI bus and Orca (with a throw-away home, speech going
-nowhere but into Orca's debug log), then the program. Orca must say the outcome of the game when
-it ends, without the user moving anywhere, and its flat review must read the reels' and the
-mascot's texts. Copies what Orca said to OUTPUT_DIR/orca-speech.txt.
+nowhere but into Orca's debug log), then the program. Orca must say the keys of "Go" and the
+stops with the window, the outcome of the game when it ends, without the user moving anywhere, and the rules
+and every key as the About box opens; its flat review must read the reels' and the mascot's
+texts. Copies what Orca said to OUTPUT_DIR/orca-speech.txt.
 
 Usage: orca_hears_a_game.py PROGRAM OUTPUT_DIR
 """
@@ -93,6 +94,8 @@ window = subprocess.run(["xdotool", "search", "--sync", "--name", "ぽてまる�
                         text=True).stdout.split()[0]
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 check(wait_said(r"^ストップ1 push button") is not None, "Orca follows the focus to the first stop button")
+# "Go" takes no focus, so its key comes with the window: Orca reads the window's description.
+check(wait_said(r"^Gキーで「Go」、1・2・3キーで") is not None, "Orca says the keys of Go and the stops with the window")
 
 # A game by keys alone: G, then 1, 2, 3 spread out in time.
 before = len(spoken())
@@ -114,6 +117,19 @@ line = wait_said(r"ぽてまる", after=before)
 reels = said.rstrip(".").split(" ")[2].split("。")[0].split("、") if said else []
 check(line is not None and len(reels) == 3 and line.startswith(" ".join(reels) + " "),
       "flat review reads the reels' texts: %r" % line)
+
+# The About box as it opens: Orca reads its description, the rules and every key, in whole.
+before = len(spoken())
+subprocess.run(["xdotool", "key", "F1"], check=True)
+about = wait_said(r"（１）「Ｇｏ」ボタン", after=before)
+check(about is not None and "（２）左の３つのボタン" in about and "キー操作：Gで「Go」" in about and "Ctrl+Qで終了" in about,
+      "Orca reads the rules and the keys as the About box opens: %r" % about)
+before = len(spoken())
+subprocess.run(["xdotool", "key", "Escape"], check=True)
+# Without a window manager nobody hands the X focus back to the main window: the test does.
+time.sleep(0.5)
+subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+check(wait_said(r"^ストップ\d push button", after=before) is not None, "Escape closes it, and the stop buttons are back")
 
 with open(os.path.join(out_dir, "orca-speech.txt"), "w") as f:
     f.write("\n".join(spoken()) + "\n")

@@ -6,8 +6,10 @@ Runs on a private Xvfb display (tests/support/private_xvfb.sh) inside a private 
 xdotool: finds "Go" by name, reads its key binding and presses that key, stops the reels through
 the stop buttons' actions, and checks what the bus says against the screen's pixels: each reel's
 text names the symbol it shows, the mascot's text went from resting to watching, and the game's
-outcome arrived as a notification. F1 and Ctrl+Q, read from the menu's key bindings, open the
-About box and quit. Writes a dump of the bus after the game to OUTPUT_DIR/bus-dump.txt.
+outcome arrived as a notification. The window's description names the keys of "Go" and the
+stops. F1 and Ctrl+Q, read from the menu's key bindings, open the About box, whose description
+gives the rules and the keys, and quit; F10 hands the keyboard to the menu, where Space does
+nothing. Writes a dump of the bus after the game to OUTPUT_DIR/bus-dump.txt.
 
 Usage: play_through_bus.py PROGRAM REEL_STRIP_BMP OUTPUT_DIR
 """
@@ -124,6 +126,11 @@ go_key = key_binding(go)
 check(go_key not in ("", "Space", "Return", "Enter"), "Go has a key of its own: %r" % go_key)
 stop_keys = [key_binding(node) for node in stops]
 check(all(stop_keys) and len(set(stop_keys + [go_key])) == 4, "each stop has its own key: %r" % stop_keys)
+# "Go" takes no focus, so a screen reader never lands on it to hear its key: the window says it.
+frame = next((node for node in walk(app) if node.getRoleName() == "frame"), None)
+frame_says = frame.description if frame is not None else ""
+check(go_key in frame_says and all(k in frame_says for k in stop_keys),
+      "the window's description names the keys of Go and the stops: %r" % frame_says)
 
 # Go by its key, from the keyboard as the user would press it.
 subprocess.run(["xdotool", "key", xdotool_key(go_key)], check=True)
@@ -234,11 +241,40 @@ def dialog_open():
     return any(node.getRoleName() == "dialog" for node in walk(app))
 
 
+def the_dialog():
+    return next((node for node in walk(app) if node.getRoleName() == "dialog"), None)
+
+
 if about_key:
     subprocess.run(["xdotool", "key", xdotool_key(about_key)], check=True)
-    check(wait_for(dialog_open) is not None, "the About box opens with %s" % about_key)
+    dialog = wait_for(the_dialog)
+    check(dialog is not None, "the About box opens with %s" % about_key)
+    if dialog is not None:
+        # What a screen reader reads as the box opens: the rules its labels show, and every key.
+        rules = [node.name for node in walk(dialog) if node.getRoleName() == "label" and node.name.startswith(
+            ("（１）", "（２）"))]
+        said = dialog.description
+        keys = [go_key] + stop_keys + [about_key, quit_key]
+        check(len(rules) == 2 and all(rule in said for rule in rules) and all(k in said for k in keys),
+              "the About box's description gives the rules %r and the keys %r: %r" % (rules, keys, said))
     subprocess.run(["xdotool", "key", "Escape"], check=True)
     check(wait_for(lambda: not dialog_open()) is not None, "Escape closes it")
+
+# F10 hands the keyboard to the menu bar: its first item is focused on the bus, and Space there
+# leaves the game running.
+menu_bar = next((node for node in walk(app) if node.getRoleName() == "menu bar"), None)
+subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+subprocess.run(["xdotool", "key", "F10"], check=True)
+first_item = menu_bar.getChildAtIndex(0) if menu_bar is not None else None
+check(first_item is not None
+      and wait_for(lambda: pyatspi.STATE_FOCUSED in first_item.getState().getStates()) is not None,
+      "F10 focuses the menu's first item, %r" % (first_item.name if first_item is not None else None))
+subprocess.run(["xdotool", "key", "space"], check=True)
+pump(0.5)
+check(game.poll() is None, "Space in the menu leaves the game running")
+subprocess.run(["xdotool", "key", "Escape"], check=True)
+check(wait_for(lambda: pyatspi.STATE_FOCUSED in stops[0].getState().getStates()) is not None,
+      "Escape gives the keyboard back to the stop button")
 if quit_key:
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
     subprocess.run(["xdotool", "key", xdotool_key(quit_key)], check=True)

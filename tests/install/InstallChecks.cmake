@@ -67,7 +67,9 @@ function(check_installed_tree root)
         file(READ "${metainfo}" xml)
         foreach(expected "<id>${APP_ID}</id>"
                          "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
-                         "<release version=\"${VERSION}\"")
+                         "<release version=\"${VERSION}\""
+                         # The game plays from the keyboard alone, or with the mouse.
+                         "<control>keyboard</control>" "<control>pointing</control>")
             string(FIND "${xml}" "${expected}" at)
             if(at EQUAL -1)
                 install_fail("${metainfo} lacks ${expected}")

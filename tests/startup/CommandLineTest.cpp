@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -73,9 +74,30 @@ struct OptionCase {
     const char* stderrHas;  // empty: stderr stays empty
 };
 
+// Runs each case in the interface language given; a mistake always says where to find help.
+void expectAnswers(const char* language, const std::vector<OptionCase>& cases, const char* tryHelp)
+{
+    for (const OptionCase& c : cases) {
+        const std::string what = std::string(language) + ": " + c.arguments.join(' ').toStdString();
+        const Outcome r = run(POTESLOT_PROGRAM, c.arguments, env({{"LANGUAGE", QString::fromLatin1(language)}}));
+        EXPECT_EQ(r.status, QProcess::NormalExit) << what << "\n" << r.log();
+        EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.log();
+        if (*c.stdoutHas)
+            EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.stdoutHas))) << what << "\n" << r.log();
+        else
+            EXPECT_TRUE(r.out.isEmpty()) << what << "\n" << r.log();
+        if (*c.stderrHas) {
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrHas))) << what << "\n" << r.log();
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(tryHelp))) << what << "\n" << r.log();
+        } else {
+            EXPECT_TRUE(r.err.isEmpty()) << what << "\n" << r.log();
+        }
+    }
+}
+
 TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
 {
-    const OptionCase cases[] = {
+    const std::vector<OptionCase> cases = {
         {{"--help"}, 0, "Usage: poteslot [options]", ""},
         {{"--help"}, 0, "--zoom <N>", ""},
         {{"-h"}, 0, "--version", ""},
@@ -97,22 +119,24 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
         // Help wins over a mistake in another option only when the parse itself succeeds.
         {{"--help", "--zoom", "9"}, 0, "Usage:", ""},
     };
-    for (const OptionCase& c : cases) {
-        const std::string what = c.arguments.join(' ').toStdString();
-        const Outcome r = run(POTESLOT_PROGRAM, c.arguments);
-        EXPECT_EQ(r.status, QProcess::NormalExit) << what << "\n" << r.log();
-        EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.log();
-        if (*c.stdoutHas)
-            EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.stdoutHas))) << what << "\n" << r.log();
-        else
-            EXPECT_TRUE(r.out.isEmpty()) << what << "\n" << r.log();
-        if (*c.stderrHas) {
-            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrHas))) << what << "\n" << r.log();
-            EXPECT_TRUE(r.err.contains(QStringLiteral("Try 'poteslot --help'"))) << what << "\n" << r.log();
-        } else {
-            EXPECT_TRUE(r.err.isEmpty()) << what << "\n" << r.log();
-        }
-    }
+    expectAnswers("en", cases, "Try 'poteslot --help'");
+}
+
+// Under Japanese the help and the mistakes are Japanese, Qt's own lines among them.
+TEST(CommandLine, SpeaksTheInterfaceLanguage)
+{
+    const std::vector<OptionCase> cases = {
+        {{"--help"}, 0, "使い方: poteslot [オプション]", ""},
+        {{"--help"}, 0, "コマンドラインオプションのヘルプを表示する。", ""},
+        {{"--help"}, 0, "ウィンドウを N 倍の大きさで表示する（1～4）。", ""},
+        {{"--help"}, 0, "--zoom <N>", ""},
+        {{"--version"}, 0, "poteslot " POTESLOT_RELEASE "\n", ""},
+        {{"--bogus"}, 2, "", "poteslot: 'bogus' は未知のオプションです。"},
+        {{"--zoom"}, 2, "", "'--zoom' の後の値が欠けています。"},
+        {{"--zoom", "5"}, 2, "", "poteslot: --zoom には 1 から 4 までの整数を指定してください。'5' は使えません"},
+        {{"saved-game.txt"}, 2, "", "poteslot: 余計な引数 'saved-game.txt' があります"},
+    };
+    expectAnswers("ja", cases, "詳しくは 'poteslot --help' を見てください。");
 }
 
 // The manual page names every option --help lists.

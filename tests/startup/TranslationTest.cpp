@@ -3,8 +3,10 @@
 // in what the player reads or in what a screen reader says.
 
 #include "Unit2.h"
+#include "controls/MainMenu.h"
 #include "controls/URLLabel.h"
 #include "startup/Translations.h"
+#include "support/ActiveWindow.h"
 #include "support/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -86,16 +88,26 @@ TEST_P(InBothLanguages, TheMainWindowSpeaksItAndEveryTextFits)
 
     // The menu stays one row of items inside the 166-pixel window; a second row would push the
     // reels down and out of their places.
-    QMenuBar* bar = form.menuBar();
+    // So it does in keyboard mode, where every item shows its access key too.
+    TMainMenu* bar = form.MainMenu1;
     EXPECT_EQ(form.width(), TForm1::kClientWidth);
     const QList<QAction*> items = bar->actions();
     ASSERT_EQ(items.size(), 2);
-    for (QAction* item : items) {
-        const QRect r = bar->actionGeometry(item);
-        EXPECT_TRUE(bar->rect().contains(r)) << item->text().toStdString() << " leaves the menu bar";
-        EXPECT_EQ(r.top(), bar->actionGeometry(items.first()).top()) << item->text().toStdString() << " wrapped";
-        EXPECT_LE(QFontMetrics(bar->font()).horizontalAdvance(item->text()), r.width()) << item->text().toStdString();
+    ASSERT_TRUE(activateForTest(form));
+    for (const bool keyboardMode : {false, true}) {
+        if (keyboardMode)
+            bar->toggleKeyboardMode();
+        ASSERT_EQ(bar->inKeyboardMode(), keyboardMode);
+        for (QAction* item : items) {
+            const QString shown = keyboardMode ? item->text() : TMainMenu::bareText(item->text());
+            const QRect r = bar->actionGeometry(item);
+            EXPECT_TRUE(bar->rect().contains(r)) << shown.toStdString() << " leaves the menu bar";
+            EXPECT_EQ(r.top(), bar->actionGeometry(items.first()).top()) << shown.toStdString() << " wrapped";
+            EXPECT_LE(QFontMetrics(bar->font()).size(Qt::TextShowMnemonic, shown).width(), r.width())
+                << shown.toStdString();
+        }
     }
+    bar->toggleKeyboardMode();
     if (GetParam().language == InterfaceLanguage::English) {
         for (const QString& text : textsOf(form))
             EXPECT_FALSE(hasJapanese(text)) << "untranslated: " << text.toStdString();

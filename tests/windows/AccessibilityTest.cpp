@@ -35,6 +35,10 @@ TEST(Accessibility, ButtonsReelsAndMascotHaveJapaneseNamesAndDescriptions)
     EXPECT_EQ(text(f.BT1, QAccessible::Description), QString::fromUtf8("左のリールを止めます"));
     EXPECT_EQ(text(f.BT2, QAccessible::Description), QString::fromUtf8("真ん中のリールを止めます"));
     EXPECT_EQ(text(f.BT3, QAccessible::Description), QString::fromUtf8("右のリールを止めます"));
+    // The window's own description names the keys of Go and the stops: Go takes no focus, so a
+    // screen reader never lands on it to hear its key.
+    EXPECT_EQ(text(&f, QAccessible::Description),
+              QString::fromUtf8("Gキーで「Go」、1・2・3キーでリールを止めます。F1で遊び方"));
 
     // Reached from the window's tree, as a screen reader walks it.
     for (int i = 1; i <= 3; ++i) {

@@ -1,9 +1,12 @@
+#include "Keys.h"
 #include "Unit2.h"
+#include "controls/MainMenu.h"
 #include "support/ActiveWindow.h"
 #include "support/WindowFixture.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QFile>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -130,6 +133,152 @@ TEST(Keys, F1OpensTheAboutBoxAndCtrlQQuits)
     w.press(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quit.count(), 1) << "Ctrl+Q is 終了";
     EXPECT_FALSE(w.form->isSpinTimerOn()) << "quitting stops the spin first";
+}
+
+// The other keys for Go and the stops: Shift+G (Caps Lock with Shift), and the keypad's 1, 2, 3
+// with NumLock off, which arrive as its End, Down and Page Down. The main End and Down are not.
+TEST(Keys, ShiftGAndTheKeypadWithoutNumLockPlayAsGAndTheNumbers)
+{
+    ActiveWindow w;
+    w.draws = {0, 0};
+    w.press(Qt::Key_G, Qt::ShiftModifier);
+    ASSERT_TRUE(w.form->isSpinTimerOn()) << "Shift+G starts a game";
+    const std::pair<Qt::Key, int> keypad[] = {{Qt::Key_PageDown, 3}, {Qt::Key_End, 1}, {Qt::Key_Down, 2}};
+    for (const auto& [key, reel] : keypad) {
+        w.press(key, Qt::KeypadModifier);
+        EXPECT_EQ(w.state().reel(reel).Spinning, 0) << "the keypad stops reel " << reel;
+    }
+    EXPECT_EQ(w.state().StopCount, 3);
+    EXPECT_EQ(w.state().stopOrder(1), w.state().reel(3).StopTarget) << "reel 3 was stopped first";
+    EXPECT_FALSE(w.form->BT1->FocusMark()) << "a stop by the keypad moves no focus";
+    ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+
+    w.press(Qt::Key_G);
+    ASSERT_TRUE(w.form->isSpinTimerOn());
+    w.press(Qt::Key_End);
+    w.press(Qt::Key_Down);
+    w.press(Qt::Key_PageDown);
+    EXPECT_EQ(w.state().StopCount, 0) << "the main End, Down and Page Down stop nothing";
+}
+
+// A lone Alt or F10 hands the keyboard to the menu bar, which shows it; Space there neither quits
+// nor stops a reel, and Escape gives the keyboard back to the stop buttons.
+TEST(Keys, AfterALoneAltOrF10SpaceNeitherQuitsNorStops)
+{
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> ways[] = {{Qt::Key_Alt, Qt::AltModifier}, {Qt::Key_F10, {}}};
+    for (const auto& [key, modifiers] : ways) {
+        const std::string what = QKeySequence(key).toString().toStdString();
+        ActiveWindow w;
+        QSignalSpy quit(w.form->Exit1, &QAction::triggered);
+        const QImage atRest = w.form->menuBar()->grab().toImage();
+        w.press(Qt::Key_G);
+        ASSERT_TRUE(w.form->isSpinTimerOn());
+        w.press(key, modifiers);
+        ASSERT_TRUE(w.form->MainMenu1->inKeyboardMode()) << what;
+        EXPECT_NE(w.form->menuBar()->grab().toImage(), atRest) << what << ": the menu bar shows it has the keyboard";
+        w.press(Qt::Key_Space);
+        w.press(Qt::Key_Space);
+        EXPECT_EQ(quit.count(), 0) << what;
+        EXPECT_EQ(w.state().StopCount, 0) << what;
+        EXPECT_TRUE(w.form->isSpinTimerOn()) << what;
+        w.press(Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), w.form->BT1) << what;
+        EXPECT_EQ(w.form->menuBar()->grab().toImage(), atRest) << what;
+        w.press(Qt::Key_Space);
+        EXPECT_EQ(w.state().reel(1).Spinning, 0) << what << ": Space is the stop button's again";
+    }
+}
+
+// F1 in the menu's keyboard mode opens the About box: the window loses the keyboard, and when it
+// comes back the keyboard is the stop buttons' again, not the menu bar's with nothing chosen.
+TEST(Keys, AfterTheAboutBoxTheKeyboardIsTheStopButtonsAgain)
+{
+    ActiveWindow w;
+    w.press(Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(w.form->MainMenu1->inKeyboardMode());
+    bool opened = false;
+    QTimer::singleShot(0, w.form.get(), [&] {
+        if (auto* dialog = qobject_cast<TFhelp*>(QApplication::activeModalWidget())) {
+            // The box has the keyboard, as the desktop gives it (a headless compositor would not).
+            opened = activateForTest(*dialog);
+            dialog->close();
+        }
+    });
+    w.press(Qt::Key_F1);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(activateForTest(*w.form));
+    EXPECT_FALSE(w.form->MainMenu1->inKeyboardMode());
+    EXPECT_EQ(QApplication::focusWidget(), w.form->BT1);
+    w.press(Qt::Key_G);
+    w.press(Qt::Key_Space);
+    EXPECT_EQ(w.state().reel(1).Spinning, 0) << "Space stops the reel";
+}
+
+// The stop buttons show the focus ring once the player moves the focus or presses a button by
+// key, and never for a player who only clicks.
+TEST(Keys, TheFocusRingShowsFromTheFirstKeyThatMovesOrPresses)
+{
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Tab, {}},   {Qt::Key_Backtab, Qt::ShiftModifier},
+        {Qt::Key_Right, {}}, {Qt::Key_Left, {}},
+        {Qt::Key_Space, {}}, {Qt::Key_Return, {}},
+        {Qt::Key_Enter, {}}, {Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        const std::string what = QKeySequence(key | modifiers).toString().toStdString();
+        ActiveWindow w;
+        const QImage unfocused = w.form->BT2->grab().toImage();
+        w.press(key, modifiers);
+        TRndRectBtn* focused = qobject_cast<TRndRectBtn*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr) << what;
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(w.form->stopButton(i)->FocusMark()) << what;
+        // Every button shows the same face at rest: the focused one shows the ring on it.
+        EXPECT_NE(focused->grab().toImage(), unfocused) << what;
+    }
+}
+
+TEST(Keys, AMousePlayerNeverSeesTheFocusRing)
+{
+    ActiveWindow w;
+    const QRect stops(9, 47, 105, 29);
+    const auto shown = [&] { return w.form->centralWidget()->grab(stops).toImage(); };
+    const QImage atRest = shown();
+    for (int game = 0; game < 2; ++game) {
+        w.clickGo();
+        for (int i = 1; i <= 3; ++i)
+            w.clickStop(i);
+        ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+        w.form->Timer1->stop();  // a win's colours aside, the buttons are as they were
+        for (int i = 1; i <= 3; ++i)
+            w.form->stopButton(i)->setColor(clPurple);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.form->BT3) << "the last click took the focus";
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FALSE(w.form->stopButton(i)->FocusMark());
+    EXPECT_EQ(shown(), atRest);
+}
+
+// The manual page and the README list every key of the game, as the program names it.
+TEST(Keys, TheManualPageAndTheReadmeNameEveryKey)
+{
+    std::vector<QString> keys;
+    for (const QKeySequence& key :
+         {Keys::go(), Keys::stop(1), Keys::stop(2), Keys::stop(3), Keys::about(), Keys::quit(), Keys::menu(),
+          QKeySequence(Qt::SHIFT | Qt::Key_G), QKeySequence(Qt::Key_End), QKeySequence(Qt::Key_PageDown)})
+        keys.push_back(key.toString());
+    for (const char* key : {"Alt+Q", "Alt+A", "Tab", "Space", "Enter", "Escape", "Alt"})
+        keys.push_back(QString::fromLatin1(key));
+    for (const char* path : {POTESLOT_MANUAL_PAGE, POTESLOT_README}) {
+        QFile file(QString::fromUtf8(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        // The manual page writes a minus as "\-"; "Page Down" may be written "PgDown" by Qt.
+        const QString text = QString::fromUtf8(file.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        for (QString key : keys) {
+            key.replace(QStringLiteral("PgDown"), QStringLiteral("Page Down"));
+            EXPECT_TRUE(text.contains(key)) << path << " lacks " << key.toStdString();
+        }
+    }
 }
 
 }  // namespace

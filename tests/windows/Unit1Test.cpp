@@ -1,4 +1,5 @@
 #include "art/Pictures.h"
+#include "controls/MainMenu.h"
 #include "platform/ColorToRGB.h"
 #include "support/ActiveWindow.h"
 #include "support/WindowFixture.h"
@@ -54,8 +55,11 @@ TEST(MainWindow, IsBuiltAsDesigned)
 
     const auto actions = f.menuBar()->actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), QString::fromUtf8("終了"));
-    EXPECT_EQ(actions[1]->text(), QString::fromUtf8("説明"));
+    // Shown as designed; the access keys show in keyboard mode only.
+    EXPECT_EQ(TMainMenu::bareText(actions[0]->text()), QString::fromUtf8("終了"));
+    EXPECT_EQ(TMainMenu::bareText(actions[1]->text()), QString::fromUtf8("説明"));
+    EXPECT_EQ(QKeySequence::mnemonic(actions[0]->text()), QKeySequence(Qt::ALT | Qt::Key_Q));
+    EXPECT_EQ(QKeySequence::mnemonic(actions[1]->text()), QKeySequence(Qt::ALT | Qt::Key_A));
     EXPECT_EQ(actions[0]->menu(), nullptr);
 
     // The design's face is drawn with the metric-compatible IPAPGothic, which has every glyph.
@@ -81,6 +85,9 @@ TEST(MainWindow, IsBuiltAsDesigned)
 
     EXPECT_EQ(f.Timer1->interval(), 200);
     EXPECT_EQ(f.Timer2->interval(), 200);
+    // Qt's default timers may step 5 % early or late; the shows step every 200 ms.
+    EXPECT_EQ(f.Timer1->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(f.Timer2->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(f.MMTimer1->Interval(), 30u);
     EXPECT_FALSE(f.MMTimer1->isArmed()) << "armed by the design, switched off by FormCreate";
     EXPECT_FALSE(f.Timer1->isActive());

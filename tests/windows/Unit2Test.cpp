@@ -1,5 +1,7 @@
 #include "Unit2.h"
+#include "Keys.h"
 #include "controls/URLLabel.h"
+#include "support/ActiveWindow.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -171,6 +173,48 @@ TEST(AboutDialog, ACloseRequestForTheMainWindowQuitsWithTheBoxOpen)
     EXPECT_EQ(opening.destroyed, 1) << "the box closes with the program";
     EXPECT_TRUE(timersOffAtQuit);
     EXPECT_FALSE(w.form->isSpinTimerOn());
+}
+
+// The box is modal, so the main window's Ctrl+Q does not reach through it; the box has it too,
+// and it quits as the main window's close box does with the box open.
+TEST(AboutDialog, CtrlQQuitsWithTheBoxOpen)
+{
+    Window w;
+    w.clickGo();
+    ASSERT_TRUE(waitFor([&] { return w.form->MMTimer1->isArmed(); }));
+    Opening opening;
+    bool timersOffAtQuit = false;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, w.form.get(), [&] {
+        timersOffAtQuit = !w.form->MMTimer1->isArmed() && !w.form->Timer1->isActive() && !w.form->Timer2->isActive();
+    });
+    QTimer::singleShot(0, w.form.get(), [&] {
+        openAbout(*w.form, opening, [&](TFhelp& d) {
+            ASSERT_TRUE(activateForTest(d));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        });
+    });
+    QTimer lost;  // a lost key fails the test instead of hanging it
+    lost.setSingleShot(true);
+    QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    lost.start(15000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(opening.seen, 1);
+    EXPECT_EQ(opening.destroyed, 1) << "the box closes with the program";
+    EXPECT_TRUE(timersOffAtQuit);
+}
+
+// What a screen reader reads as the box opens: the rules and every key, in the box's language.
+TEST(AboutDialog, ItsDescriptionGivesTheRulesAndEveryKey)
+{
+    TFhelp dialog;
+    const QString said = dialog.accessibleDescription();
+    for (const QLabel* rule : {dialog.Label7, dialog.Label2, dialog.Label3})
+        EXPECT_TRUE(said.contains(rule->text())) << rule->text().toStdString();
+    for (const QKeySequence& key :
+         {Keys::go(), Keys::stop(1), Keys::stop(2), Keys::stop(3), Keys::about(), Keys::quit(), Keys::menu()})
+        EXPECT_TRUE(said.contains(key.toString(QKeySequence::NativeText))) << key.toString().toStdString();
+    for (const char* key : {"Tab", "Enter", "Esc", "Alt"})
+        EXPECT_TRUE(said.contains(QString::fromLatin1(key))) << key;
 }
 
 }  // namespace

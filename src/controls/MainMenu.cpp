@@ -1,0 +1,247 @@
+#include "controls/MainMenu.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+
+namespace {
+
+// Where an item's access key is marked: the index of the '&' before it, or -1.
+qsizetype accessKeyMark(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return i;
+        ++i;  // "&&" is a plain '&'
+    }
+    return -1;
+}
+
+// The menu bar's own look, over whatever style the application has. Only the bar's items differ:
+// at rest they show their bare text, sized for it; in keyboard mode the chosen item is drawn as
+// the style draws an item whose menu is open, its highlight, and the access keys are underlined
+// as the style underlines them.
+class KeyboardModeLook : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuBarItem || !item) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem shown = *item;
+        if (!inKeyboardMode(widget))
+            shown.text = TMainMenu::bareText(shown.text);
+        else if (shown.state & State_Selected)
+            shown.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &shown, painter, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuBarItem && item && widget && item->icon.isNull() && !item->text.isEmpty()
+            && !inKeyboardMode(widget)) {
+            const QSize bare = widget->fontMetrics().size(Qt::TextShowMnemonic, TMainMenu::bareText(item->text));
+            return QProxyStyle::sizeFromContents(type, option, bare, widget);
+        }
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+private:
+    static bool inKeyboardMode(const QWidget* widget)
+    {
+        const auto* menu = qobject_cast<const TMainMenu*>(widget);
+        return menu && menu->inKeyboardMode();
+    }
+};
+
+// A screen reader names an item by its bare text, as the bar shows it at rest: Qt's own item
+// would be named "終了(Q)". The rest is what Qt's menu bar items say.
+class MenuItemInterface : public QAccessibleObject, public QAccessibleActionInterface {
+public:
+    MenuItemInterface(QAction* item, TMainMenu* menu) : QAccessibleObject(item), m_menu(menu) {}
+
+    bool isValid() const override { return QAccessibleObject::isValid() && m_menu; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_menu.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: return TMainMenu::bareText(item()->text());
+        case QAccessible::Accelerator:
+            // The item's shortcut; without one, its access key with Alt.
+            if (!item()->shortcut().isEmpty())
+                return item()->shortcut().toString(QKeySequence::NativeText);
+            return QKeySequence::mnemonic(item()->text()).toString(QKeySequence::NativeText);
+        default: return QString();
+        }
+    }
+
+    QRect rect() const override
+    {
+        if (!m_menu)
+            return QRect();
+        const QRect geometry = m_menu->actionGeometry(item());
+        return geometry.translated(m_menu->mapToGlobal(QPoint(0, 0)));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.focusable = true;
+        if (!m_menu || !m_menu->isVisible() || !item()->isVisible())
+            s.invisible = true;
+        if (!item()->isEnabled())
+            s.disabled = true;
+        if (m_menu && m_menu->inKeyboardMode() && m_menu->activeAction() == item())
+            s.focused = true;
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && item()->isEnabled())
+            item()->trigger();
+    }
+    // None of its own: the bus then gives the item's accelerator above.
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QAction* item() const { return static_cast<QAction*>(object()); }
+
+    QPointer<TMainMenu> m_menu;
+};
+
+QAccessibleInterface* menuItemFactory(const QString& className, QObject* object)
+{
+    auto* item = className == QLatin1String("QAction") ? qobject_cast<QAction*>(object) : nullptr;
+    if (!item)
+        return nullptr;
+    for (QObject* owner : item->associatedObjects())
+        if (auto* menu = qobject_cast<TMainMenu*>(owner))
+            return new MenuItemInterface(item, menu);
+    return nullptr;
+}
+
+}  // namespace
+
+TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
+{
+    static const bool installed = (QAccessible::installFactory(menuItemFactory), true);
+    (void)installed;
+    // One look for every bar, kept by the application: a widget uses its style until the very end
+    // of its destruction, after its children are gone.
+    static QPointer<KeyboardModeLook> look;
+    if (!look) {
+        look = new KeyboardModeLook;
+        look->setParent(QCoreApplication::instance());
+    }
+    setStyle(look);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        if (now == this && before && before->window() == window())
+            m_keyboardCameFrom = before;
+    });
+}
+
+QString TMainMenu::bareText(const QString& text)
+{
+    QString bare = text;
+    const qsizetype mark = accessKeyMark(bare);
+    // Japanese marks its access key as a Latin letter after the text: "終了(&Q)".
+    if (mark >= 1 && mark + 2 < bare.size() && bare[mark - 1] == QLatin1Char('(') && bare[mark + 2] == QLatin1Char(')'))
+        bare.remove(mark - 1, 4);
+    else if (mark >= 0)
+        bare.remove(mark, 1);
+    return bare.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+void TMainMenu::toggleKeyboardMode()
+{
+    // Qt hands the menu bar the keyboard, and takes it back, only on a lone Alt, which the bar
+    // watches for on its window: F10 brings the window the events of one.
+    QWidget* target = window();
+    QKeyEvent check(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(target, &check);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &up);
+}
+
+void TMainMenu::keyPressEvent(QKeyEvent* event)
+{
+    if (!inKeyboardMode()) {
+        QMenuBar::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
+    // Qt only selects the item of an access key; one without a menu is chosen at once, as on the
+    // desktop's menu bars, the way Qt chooses it on Return.
+    const QString typed = event->text().toUpper();
+    if (typed.size() == 1 && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+        for (QAction* item : actions()) {
+            const QString text = item->text();
+            const qsizetype mark = accessKeyMark(text);
+            if (mark < 0 || text[mark + 1].toUpper() != typed[0] || item->menu() || !item->isEnabled()
+                || !item->isVisible())
+                continue;
+            setActiveAction(item);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QMenuBar::keyPressEvent(&enter);
+            event->accept();
+            return;
+        }
+    }
+    QMenuBar::keyPressEvent(event);
+}
+
+void TMainMenu::focusInEvent(QFocusEvent* event)
+{
+    // The keyboard mode's texts are wider: the bar lays its items out again, before Qt chooses the
+    // first of them (laying them out forgets the chosen one).
+    relayout();
+    QMenuBar::focusInEvent(event);
+}
+
+void TMainMenu::focusOutEvent(QFocusEvent* event)
+{
+    QMenuBar::focusOutEvent(event);
+    // The window lost the keyboard while the bar had it (F1 opened the About box, the player
+    // went to another window): Qt ends the keyboard mode but leaves the bar the window's focus,
+    // where Space and Enter would find no stop button when the window comes back. The keyboard
+    // goes back where it came from, as after Escape.
+    if (event->reason() == Qt::ActiveWindowFocusReason && window()->focusWidget() == this && m_keyboardCameFrom)
+        m_keyboardCameFrom->setFocus(Qt::OtherFocusReason);
+    relayout();
+}
+
+void TMainMenu::relayout()
+{
+    // The bar measures its items only when its style changes; the look's answer just did.
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(this, &changed);
+}

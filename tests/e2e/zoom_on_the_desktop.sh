@@ -80,6 +80,19 @@ place)
     about=$(window_named 'プログラムについて')
     [ "$(xprop -id "$about" WM_TRANSIENT_FOR | awk '{print $NF}')" = "$(printf '0x%x' "$main")" ] \
         || fail "the About box is not tied to the game's window: $(xprop -id "$about" WM_TRANSIENT_FOR)"
+    # Activated from a task bar, the game's window stays under its box, and the box keeps the keys.
+    wmctrl -i -a "$main"
+    sleep 0.3
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+    position_of() { local i=0; for w in $stacking; do [ $((w)) = $(($1)) ] && echo $i; i=$((i + 1)); done; }
+    [ "$(position_of "$about")" -gt "$(position_of "$main")" ] || fail "activating the game put it above its About box"
+    xdotool key Escape
+    for _ in $(seq 40); do xdotool search --name '^プログラムについて$' >/dev/null 2>&1 || break; sleep 0.05; done
+    xdotool search --name '^プログラムについて$' >/dev/null 2>&1 && fail "after the game was activated the box did not take Escape"
+    echo "ok: activating the game at 2x leaves its About box above it, holding the keys"
+    xdotool key F1
+    window_named 'プログラムについて' >/dev/null
+
     wmctrl -i -c "$main"
     for _ in $(seq 60); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
     kill -0 "$game_pid" 2>/dev/null && fail "the close request was ignored at 2x with the About box open"

@@ -8,7 +8,9 @@
 set -euo pipefail
 program=$1
 . "$(dirname "$0")/../support/private_xvfb.sh"
-export XDG_RUNTIME_DIR="$work"
+# The window is found by its Japanese caption, matched as UTF-8 text also from a shell that set
+# no locale (C.UTF-8 is the one every Debian has).
+export XDG_RUNTIME_DIR="$work" LC_ALL=C.UTF-8
 
 visible_window() {
     xdotool search --onlyvisible --name 'ぽてまるｽﾛｯﾄ' 2>/dev/null | head -1 || true

@@ -5,6 +5,7 @@
 #include "Unit2.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
+#include "platform/WaylandExit.h"
 #include "startup/CommandLine.h"
 #include "startup/OpenDisplay.h"
 #include "startup/ScaleFactor.h"
@@ -14,7 +15,12 @@
 
 StartedApplication::StartedApplication() = default;
 StartedApplication::StartedApplication(StartedApplication&&) noexcept = default;
-StartedApplication::~StartedApplication() = default;
+StartedApplication::~StartedApplication()
+{
+    mainWindow.reset();
+    if (application)
+        settleWaylandBeforeExit();
+}
 
 StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks& hooks)
 {

@@ -18,6 +18,8 @@ struct StartedApplication {
 
     StartedApplication();
     StartedApplication(StartedApplication&&) noexcept;
+    // The main window goes first, then Qt's Wayland event thread is let settle
+    // (settleWaylandBeforeExit), then the application object.
     ~StartedApplication();
 };
 

@@ -2,10 +2,12 @@
 // offscreen platform unless a platform is named (the Wayland runs name theirs), at a device pixel
 // ratio of 1 so that grabbed pixels are the designed ones, with the interface face mapped as the
 // program maps it, and in a scratch configuration folder, so that no test reads or writes the
-// player's own settings.
+// player's own settings. On Wayland it lets Qt's event thread settle before the application object
+// goes, as the program does.
 
 #include "art/Pictures.h"
 #include "platform/Fonts.h"
+#include "platform/WaylandExit.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,5 +31,7 @@ int main(int argc, char** argv)
     initPictures();
     mapInterfaceFace();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    settleWaylandBeforeExit();
+    return result;
 }

@@ -10,6 +10,7 @@
 #   scripts/fresh-root.sh --variant buildd --prepare 'apt-get build-dep -y ./' --offline COMMAND...
 #   scripts/fresh-root.sh --keep ...            # keep the root afterwards (its path is printed)
 #   scripts/fresh-root.sh --copy-out PATH ...   # copy PATH (inside the clone) to ./fresh-root-out/
+#                                               (a failed run keeps its test logs and screenshots there)
 #
 # It clones what is committed (HEAD), not the work tree. Needs root, or sudo for it; installs
 # mmdebstrap on first use. The root is made from this machine's own apt sources and entered in
@@ -114,8 +115,13 @@ rc=$?
 set -e
 echo "fresh-root: exit status $rc after $((SECONDS - started)) s"
 
+# What a failed run leaves to look at: the test logs and the screenshots the checks took.
+if [ $rc != 0 ]; then
+    copy_out+=(build/Testing/Temporary build/screenshots build-asan/Testing/Temporary build-asan/screenshots)
+fi
 for path in "${copy_out[@]}"; do
-    mkdir -p fresh-root-out
-    cp -a "$root/src/project/$path" fresh-root-out/ 2>/dev/null || echo "fresh-root: no $path to copy out" >&2
+    [ -e "$root/src/project/$path" ] || continue
+    mkdir -p "fresh-root-out/$(dirname "$path")"
+    cp -a "$root/src/project/$path" "fresh-root-out/$path" && echo "fresh-root: kept $path in fresh-root-out/"
 done
 exit $rc

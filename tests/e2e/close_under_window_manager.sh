@@ -28,10 +28,18 @@ start_game() {
     "$program" >"$work/game.log" 2>&1 &
     game_pid=$!
     main=$(window_named 'ぽてまるｽﾛｯﾄ')
-    sleep 0.5
-    # The window manager decides where the frame goes: find the green client area on screen.
-    import -window root "$work/screen.png"
-    read -r cx cy < <(convert "$work/screen.png" -fill black +opaque "#008000" -trim -format "%X %Y\n" info: | tr -d +)
+    # The window manager decides where the frame goes: find the green client area on screen, once
+    # the window has been drawn there (on a busy machine that can take a while).
+    cx=""
+    for _ in $(seq 50); do
+        import -window root "$work/screen.png"
+        read -r size cx cy < <(convert "$work/screen.png" -fill black +opaque "#008000" -trim \
+                                   -format "%wx%h %X %Y\n" info: 2>/dev/null | tr -d +) || true
+        [ "${size:-}" = 166x81 ] && break
+        cx=""
+        sleep 0.1
+    done
+    [ -n "$cx" ] || { echo "FAIL: the game's client area never appeared on the screen"; cat "$work/game.log"; exit 1; }
 }
 expect_exit() { # $1: how it was closed, $2: what was open
     for _ in $(seq 60); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done

@@ -89,3 +89,14 @@ def find(root, name, role=None):
 def text_of(node):
     text = node.queryText()
     return text.getText(0, text.characterCount)
+
+
+def the_app():
+    """The program on the bus: the application that holds a "Go" button, or None."""
+    import pyatspi
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and find(app, "Go", "push button") is not None:
+            return app
+    return None

@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from harness import check, failures, find, pump, start, start_accessibility_bus, stop_all, text_of, wait_for, walk
+from harness import check, failures, find, the_app, pump, start, start_accessibility_bus, stop_all, text_of, wait_for, walk
 
 program, strip, out_dir = sys.argv[1:4]
 os.makedirs(out_dir, exist_ok=True)
@@ -84,15 +84,6 @@ def xdotool_key(binding):
 
 
 game = start([program], stdout=open(os.path.join(work, "game.log"), "w"), stderr=subprocess.STDOUT)
-
-
-def the_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and find(app, "Go", "push button") is not None:
-            return app
-    return None
 
 
 app = wait_for(the_app, 20)

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from harness import check, failures, find, pump, start, start_accessibility_bus, stop_all, wait_for, walk
+from harness import check, failures, find, the_app, pump, start, start_accessibility_bus, stop_all, wait_for, walk
 
 program = sys.argv[1]
 work = tempfile.mkdtemp()
@@ -40,15 +40,6 @@ def on_showing(event):
 
 pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
 game = start([program], stdout=open(os.path.join(work, "game.log"), "w"), stderr=subprocess.STDOUT)
-
-
-def the_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and find(app, "Go", "push button") is not None:
-            return app
-    return None
 
 
 app = wait_for(the_app, 20)

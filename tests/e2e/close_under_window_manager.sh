@@ -14,16 +14,7 @@ wm_pid=$!
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
 wmctrl -m >/dev/null 2>&1 || { echo "FAIL: openbox did not start"; cat "$work/openbox.log"; exit 1; }
 
-window_named() { # waits for a window with exactly this caption and prints its id
-    local id=""
-    for _ in $(seq 100); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
-        [ -n "$id" ] && break
-        sleep 0.05
-    done
-    [ -n "$id" ] || { echo "FAIL: no window '$1'"; cat "$work/game.log"; exit 1; }
-    echo "$id"
-}
+. "$(dirname "$0")/../support/windows.sh"
 start_game() {
     "$program" >"$work/game.log" 2>&1 &
     game_pid=$!

@@ -20,16 +20,7 @@ for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
 wmctrl -m >/dev/null 2>&1 || { echo "FAIL: openbox did not start"; cat "$work/openbox.log"; exit 1; }
 
 fail() { echo "FAIL: $*"; cat "$work/game.log" 2>/dev/null; exit 1; }
-window_named() { # waits for a window with exactly this caption and prints its id
-    local id=""
-    for _ in $(seq 100); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
-        [ -n "$id" ] && break
-        sleep 0.05
-    done
-    [ -n "$id" ] || fail "no window '$1'"
-    echo "$id"
-}
+. "$(dirname "$0")/../support/windows.sh"
 # The window's own area on the screen, as the X server has it: X Y WIDTH HEIGHT.
 place() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}'; }
 width_becomes() { # $1 window, $2 width: waits for it

@@ -587,6 +587,18 @@ TEST(NoFontAtAll, TheProgramStillStartsAndQuitsCleanly)
     EXPECT_FALSE(valueOf(run->out, QStringLiteral("drawn")).isEmpty()) << run->log();
 }
 
+// A session bus of its own, its socket in runtimeDir: the address it prints (with its newline),
+// or a null array when there is no dbus-daemon to start.
+QByteArray startPrivateBus(QProcess& daemon, const QTemporaryDir& runtimeDir)
+{
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                  QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
+    if (!daemon.waitForStarted(kStartUpMs))
+        return {};
+    return firstLineOf(daemon);
+}
+
 // A session bus that takes the connection and never answers (its daemon stopped, or hung) is no
 // bus: the game starts without it, soon, rather than waiting for it for ever.
 class FrozenSessionBus : public OnXvfb {};
@@ -596,12 +608,9 @@ TEST_F(FrozenSessionBus, TheGameStartsWithoutItAndQuits)
     QTemporaryDir runtimeDir;
     ASSERT_TRUE(runtimeDir.isValid());
     QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                  QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
-    if (!daemon.waitForStarted(kStartUpMs))
+    const QByteArray address = startPrivateBus(daemon, runtimeDir);
+    if (address.isNull())
         GTEST_SKIP() << "no dbus-daemon for a private session bus";
-    const QByteArray address = firstLineOf(daemon);
     ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
     const auto pid = static_cast<pid_t>(daemon.processId());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
@@ -680,12 +689,9 @@ TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
     QTemporaryDir runtimeDir;
     ASSERT_TRUE(runtimeDir.isValid());
     QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                  QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
-    if (!daemon.waitForStarted(kStartUpMs))
+    const QByteArray address = startPrivateBus(daemon, runtimeDir);
+    if (address.isNull())
         GTEST_SKIP() << "no dbus-daemon for a private session bus";
-    const QByteArray address = firstLineOf(daemon);
     ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
     const QString busAddress = QString::fromUtf8(address.trimmed());
 

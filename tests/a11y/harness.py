@@ -100,3 +100,18 @@ def the_app():
         if app is not None and find(app, "Go", "push button") is not None:
             return app
     return None
+
+
+def start_game(program, log_path):
+    """Starts the program, waits for it on the bus and gives its window the keyboard.
+    Returns the process, its application on the bus and its X window's id."""
+    game = start([program], stdout=open(log_path, "w"), stderr=subprocess.STDOUT)
+    app = wait_for(the_app, 20)
+    if app is None:
+        print(open(log_path).read())
+        stop_all()
+        raise SystemExit("FAIL: the program did not show up on the bus")
+    window = subprocess.run(["xdotool", "search", "--sync", "--name", "^ぽてまるｽﾛｯﾄ$"], capture_output=True,
+                            text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+    return game, app, window

@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from harness import check, failures, find, the_app, pump, start, start_accessibility_bus, stop_all, text_of, wait_for, walk
+from harness import check, failures, find, pump, start_accessibility_bus, start_game, stop_all, text_of, wait_for, walk
 
 program, strip, out_dir = sys.argv[1:4]
 os.makedirs(out_dir, exist_ok=True)
@@ -83,18 +83,7 @@ def xdotool_key(binding):
     return "+".join(mods + [key])
 
 
-game = start([program], stdout=open(os.path.join(work, "game.log"), "w"), stderr=subprocess.STDOUT)
-
-
-app = wait_for(the_app, 20)
-if app is None:
-    print(open(os.path.join(work, "game.log")).read())
-    stop_all()
-    raise SystemExit("FAIL: the program did not show up on the bus")
-
-window = subprocess.run(["xdotool", "search", "--sync", "--name", "ぽてまるｽﾛｯﾄ"], capture_output=True,
-                        text=True).stdout.split()[0]
-subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+game, app, window = start_game(program, os.path.join(work, "game.log"))
 geometry = dict(line.split("=") for line in
                 subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
                                text=True).stdout.split())

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from harness import check, failures, find, the_app, pump, start, start_accessibility_bus, stop_all, wait_for, walk
+from harness import check, failures, find, pump, start_accessibility_bus, start_game, stop_all, wait_for
 
 program = sys.argv[1]
 work = tempfile.mkdtemp()
@@ -39,17 +39,7 @@ def on_showing(event):
 
 
 pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
-game = start([program], stdout=open(os.path.join(work, "game.log"), "w"), stderr=subprocess.STDOUT)
-
-
-app = wait_for(the_app, 20)
-if app is None:
-    print(open(os.path.join(work, "game.log")).read())
-    stop_all()
-    raise SystemExit("FAIL: the program did not show up on the bus")
-window = subprocess.run(["xdotool", "search", "--sync", "--name", "^ぽてまるｽﾛｯﾄ$"], capture_output=True,
-                        text=True).stdout.split()[0]
-subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+game, app, window = start_game(program, os.path.join(work, "game.log"))
 
 
 def x_geometry():

@@ -30,7 +30,7 @@ start_game() {
         cx=""
         sleep 0.1
     done
-    [ -n "$cx" ] || { echo "FAIL: the game's client area never appeared on the screen"; cat "$work/game.log"; exit 1; }
+    [ -n "$cx" ] || { echo "FAIL: the game's client area never appeared on the screen (last seen: ${size:-none})"; cp "$work/screen.png" "${POTESLOT_SCREENSHOTS:-$work}/close-start.png" 2>/dev/null; cat "$work/game.log"; exit 1; }
 }
 expect_exit() { # $1: how it was closed, $2: what was open
     for _ in $(seq 60); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done

@@ -8,13 +8,10 @@
 set -euo pipefail
 program=$1
 . "$(dirname "$0")/../support/private_xvfb.sh"
-export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work" HOME="$work"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
-wmctrl -m >/dev/null 2>&1 || { echo "FAIL: openbox did not start"; cat "$work/openbox.log"; exit 1; }
-
 . "$(dirname "$0")/../support/windows.sh"
+export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work" HOME="$work"
+start_window_manager
+
 start_game() {
     "$program" >"$work/game.log" 2>&1 &
     game_pid=$!

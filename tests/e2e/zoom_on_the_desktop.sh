@@ -13,14 +13,11 @@
 set -euo pipefail
 program=$1 check=$2
 . "$(dirname "$0")/../support/private_xvfb.sh"
+. "$(dirname "$0")/../support/windows.sh"
 export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work" HOME="$work" XDG_CONFIG_HOME="$work/config"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
-wmctrl -m >/dev/null 2>&1 || { echo "FAIL: openbox did not start"; cat "$work/openbox.log"; exit 1; }
+start_window_manager
 
 fail() { echo "FAIL: $*"; cat "$work/game.log" 2>/dev/null; exit 1; }
-. "$(dirname "$0")/../support/windows.sh"
 # The window's own area on the screen, as the X server has it: X Y WIDTH HEIGHT.
 place() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}'; }
 width_becomes() { # $1 window, $2 width: waits for it

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -157,6 +158,10 @@ void TZoom::applyToScreens(int factor)
 
 void TZoom::apply()
 {
+    // Giving the screens their scale reports a change of their geometry, which comes back here.
+    if (m_applying)
+        return;
+    const QScopedValueRollback applying(m_applying, true);
     installZoomedAccessibility();
     std::vector<QSize> sizes = m_sizes;
     for (const QWidget* window : QApplication::topLevelWidgets())
@@ -177,8 +182,6 @@ void TZoom::apply()
             placed.push_back({window, platform->geometry().topLeft()});
 
     m_factor = factor;
-    // Setting a screen's scale reports a change of its geometry, which would come back here.
-    const QSignalBlocker quiet(this);
     applyToScreens(factor);
     TZoomedPainting::instance().setZoom(factor);
 

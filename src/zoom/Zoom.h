@@ -71,4 +71,5 @@ private:
     int m_choice = kFewestZoom;
     std::vector<QSize> m_sizes;
     bool m_watchingScreens = false;
+    bool m_applying = false;
 };

@@ -587,49 +587,64 @@ TEST(NoFontAtAll, TheProgramStillStartsAndQuitsCleanly)
     EXPECT_FALSE(valueOf(run->out, QStringLiteral("drawn")).isEmpty()) << run->log();
 }
 
-// A session bus of its own, its socket in runtimeDir: the address it prints (with its newline),
-// or a null array when there is no dbus-daemon to start.
-QByteArray startPrivateBus(QProcess& daemon, const QTemporaryDir& runtimeDir)
-{
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                  QStringLiteral("--address=unix:path=") + runtimeDir.filePath(QStringLiteral("bus"))});
-    if (!daemon.waitForStarted(kStartUpMs))
-        return {};
-    return firstLineOf(daemon);
-}
+// A desktop with a session bus of its own, its socket in a runtime folder of its own; the bus's
+// address is busAddress. The bus goes when the test ends.
+class OnPrivateBus : public OnXvfb {
+protected:
+    void SetUp() override
+    {
+        OnXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_runtimeDir.isValid());
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--address=unix:path=") + m_runtimeDir.filePath(QStringLiteral("bus"))});
+        if (!m_daemon.waitForStarted(kStartUpMs))
+            GTEST_SKIP() << "no dbus-daemon for a private session bus";
+        const QByteArray address = firstLineOf(m_daemon);
+        ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
+        busAddress = QString::fromUtf8(address.trimmed());
+    }
+    void TearDown() override
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(m_daemon.processId()), SIGCONT);
+            m_daemon.terminate();
+            m_daemon.waitForFinished(kStartUpMs);
+        }
+        OnXvfb::TearDown();
+    }
+    QString runtimeDir() const { return m_runtimeDir.path(); }
+    pid_t daemonPid() const { return static_cast<pid_t>(m_daemon.processId()); }
+
+    QString busAddress;
+
+private:
+    QTemporaryDir m_runtimeDir;
+    QProcess m_daemon;
+};
 
 // A session bus that takes the connection and never answers (its daemon stopped, or hung) is no
 // bus: the game starts without it, soon, rather than waiting for it for ever.
-class FrozenSessionBus : public OnXvfb {};
+class FrozenSessionBus : public OnPrivateBus {};
 
 TEST_F(FrozenSessionBus, TheGameStartsWithoutItAndQuits)
 {
-    QTemporaryDir runtimeDir;
-    ASSERT_TRUE(runtimeDir.isValid());
-    QProcess daemon;
-    const QByteArray address = startPrivateBus(daemon, runtimeDir);
-    if (address.isNull())
-        GTEST_SKIP() << "no dbus-daemon for a private session bus";
-    ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
-    const auto pid = static_cast<pid_t>(daemon.processId());
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(::kill(daemonPid(), SIGSTOP), 0);
 
     // Both ways a desktop names its bus: the address, and the socket in the runtime folder alone.
     for (const bool named : {true, false}) {
         SCOPED_TRACE(named ? "named by DBUS_SESSION_BUS_ADDRESS" : "found in XDG_RUNTIME_DIR");
-        QProcessEnvironment env = desktop(runtimeDir.path());
+        QProcessEnvironment env = desktop(runtimeDir());
         if (named)
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
         Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env);
         EXPECT_TRUE(run.finish(kStartUpMs)) << "still starting after " << kStartUpMs / 1000 << " s\n" << run.log();
         expectOrderlyExit(run);
         EXPECT_FALSE(valueOf(run.out, QStringLiteral("drawn")).isEmpty()) << run.log();
     }
-    ::kill(pid, SIGCONT);
-    daemon.terminate();
-    daemon.waitForFinished(kStartUpMs);
 }
 
 // The X server goes away under the running game (the session ends, the server crashes): Qt ends
@@ -682,18 +697,10 @@ TEST_F(TightAddressSpace, OneHundredMegabytesAreEnoughToPlayAndQuit)
 // A desktop whose panel shows the programs' menus says so on the session bus. Such a menu takes
 // only items that open a menu, and the game's two are plain items: they stay in the window's own
 // menu bar rather than vanish from both.
-class GlobalMenuDesktop : public OnXvfb {};
+class GlobalMenuDesktop : public OnPrivateBus {};
 
 TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
 {
-    QTemporaryDir runtimeDir;
-    ASSERT_TRUE(runtimeDir.isValid());
-    QProcess daemon;
-    const QByteArray address = startPrivateBus(daemon, runtimeDir);
-    if (address.isNull())
-        GTEST_SKIP() << "no dbus-daemon for a private session bus";
-    ASSERT_TRUE(address.endsWith('\n')) << "the bus gave no address";
-    const QString busAddress = QString::fromUtf8(address.trimmed());
 
     const QString name = QStringLiteral("global menu");
     {
@@ -701,7 +708,7 @@ TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
         ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
         ASSERT_TRUE(bus.registerService(QStringLiteral("com.canonical.AppMenu.Registrar")));
 
-        QProcessEnvironment env = desktop(runtimeDir.path());
+        QProcessEnvironment env = desktop(runtimeDir());
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
         Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env);
@@ -714,8 +721,6 @@ TEST_F(GlobalMenuDesktop, TheMenuStaysInTheWindow)
         EXPECT_GT(drawn.captured(1).toInt(), 81) << "the menu bar left the window\n" << run.log();
     }
     QDBusConnection::disconnectFromBus(name);
-    daemon.terminate();
-    daemon.waitForFinished(kStartUpMs);
 }
 
 }  // namespace

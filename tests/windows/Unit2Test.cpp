@@ -149,10 +149,9 @@ TEST(AboutDialog, TwoOpeningsAreTwoDialogsAndTheReelsSpinBehind)
     EXPECT_GT(ticksWhileOpen, 3) << "the game keeps running behind the dialog";
 }
 
-// A close request for the main window (as the platform delivers it: the window system asks the
-// window to close) while the box is open ends the program as 終了 does. The X11 window manager's
-// request is checked against the real program under openbox in the end-to-end tests.
-TEST(AboutDialog, ACloseRequestForTheMainWindowQuitsWithTheBoxOpen)
+// Opens the box mid-spin, then asks to quit the way `quit` does; the program must end at once
+// (exec returns 0), with the box and the game's timers gone.
+void expectQuitWithTheBoxOpen(const std::function<void(Window&, TFhelp&)>& quit)
 {
     Window w;
     w.clickGo();
@@ -162,8 +161,7 @@ TEST(AboutDialog, ACloseRequestForTheMainWindowQuitsWithTheBoxOpen)
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, w.form.get(), [&] {
         timersOffAtQuit = !w.form->MMTimer1->isArmed() && !w.form->Timer1->isActive() && !w.form->Timer2->isActive();
     });
-    QTimer::singleShot(0, w.form.get(),
-                       [&] { openAbout(*w.form, opening, [&](TFhelp&) { w.form->windowHandle()->close(); }); });
+    QTimer::singleShot(0, w.form.get(), [&] { openAbout(*w.form, opening, [&](TFhelp& d) { quit(w, d); }); });
     QTimer lost;  // a lost request fails the test instead of hanging it
     lost.setSingleShot(true);
     QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(3); });
@@ -175,32 +173,22 @@ TEST(AboutDialog, ACloseRequestForTheMainWindowQuitsWithTheBoxOpen)
     EXPECT_FALSE(w.form->isSpinTimerOn());
 }
 
+// A close request for the main window (as the platform delivers it: the window system asks the
+// window to close) while the box is open ends the program as 終了 does. The X11 window manager's
+// request is checked against the real program under openbox in the end-to-end tests.
+TEST(AboutDialog, ACloseRequestForTheMainWindowQuitsWithTheBoxOpen)
+{
+    expectQuitWithTheBoxOpen([](Window& w, TFhelp&) { w.form->windowHandle()->close(); });
+}
+
 // The box is modal, so the main window's Ctrl+Q does not reach through it; the box has it too,
 // and it quits as the main window's close box does with the box open.
 TEST(AboutDialog, CtrlQQuitsWithTheBoxOpen)
 {
-    Window w;
-    w.clickGo();
-    ASSERT_TRUE(waitFor([&] { return w.form->MMTimer1->isArmed(); }));
-    Opening opening;
-    bool timersOffAtQuit = false;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, w.form.get(), [&] {
-        timersOffAtQuit = !w.form->MMTimer1->isArmed() && !w.form->Timer1->isActive() && !w.form->Timer2->isActive();
+    expectQuitWithTheBoxOpen([](Window&, TFhelp& d) {
+        ASSERT_TRUE(activateForTest(d));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
     });
-    QTimer::singleShot(0, w.form.get(), [&] {
-        openAbout(*w.form, opening, [&](TFhelp& d) {
-            ASSERT_TRUE(activateForTest(d));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
-        });
-    });
-    QTimer lost;  // a lost key fails the test instead of hanging it
-    lost.setSingleShot(true);
-    QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(3); });
-    lost.start(15000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_EQ(opening.seen, 1);
-    EXPECT_EQ(opening.destroyed, 1) << "the box closes with the program";
-    EXPECT_TRUE(timersOffAtQuit);
 }
 
 // What a screen reader reads as the box opens: the rules and every key, in the box's language.

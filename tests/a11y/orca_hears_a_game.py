@@ -143,15 +143,30 @@ status = game.poll()
 output = open(game_log).read()
 # Qt 6.4's screen-reader bridge holds a copy of each key event while a screen reader that
 # listens to keys (Orca does) decides whether to take it, and its destructor frees none it still
-# holds. When the game quits on Ctrl+Q before Orca has answered for the last key, LeakSanitizer
-# reports that one copy: a QKeyEvent (88 bytes) from QtGui, in two of four whole sanitizer runs
-# here. The process then ends with the sanitizer's status (1, or SIGABRT with abort_on_error).
-# That report alone is kept (printed, and beside the screenshots) rather than failed on; any other
-# leak, error or status still fails.
-reports = re.findall(r"^(Direct|Indirect) leak of .*$", output, re.M)
+# holds. When the game quits on Ctrl+Q before Orca has answered for its last keys, LeakSanitizer
+# reports those copies: QKeyEvents (88 bytes each) from QtGui, one for each key of the chord still
+# waiting (Ctrl+Q: at most its presses and releases), and with them the events' texts where the
+# keys have one (small QStrings, from QtCore's QArrayData::allocate), in about two of five
+# sanitizer runs here. The process then ends with the sanitizer's status (1, or SIGABRT with
+# abort_on_error). That report alone is kept (printed, and beside the screenshots) rather than
+# failed on; any other leak, error or status still fails.
+def only_the_bridges_key_copies(text):
+    blocks = re.findall(r"^(Direct|Indirect) leak of (\d+) byte\(s\) in (\d+) object\(s\).*\n((?:    #.*\n?)+)", text, re.M)
+    direct = [b for b in blocks if b[0] == "Direct"]
+    indirect = [b for b in blocks if b[0] == "Indirect"]
+    if len(direct) != 1 or len(indirect) > 1:
+        return False
+    _, size, copies, stack = direct[0]
+    copies = int(copies)
+    key_copies = (1 <= copies <= 4 and int(size) == 88 * copies
+                  and re.search(r"#1 0x[0-9a-f]+ +(in \S+ )?\(/\S*libQt6Gui\.so\.6\+0x[0-9a-f]+\)", stack))
+    their_texts = all(int(b[2]) <= copies and int(b[1]) <= 64 * int(b[2])
+                      and "QArrayData::allocate" in b[3].split("\n")[1] for b in indirect)
+    return bool(key_copies) and their_texts
+
+
 qt_key_event_leak = (status in (1, -signal.SIGABRT) and "ERROR: AddressSanitizer" not in output
-                     and "runtime error" not in output and len(reports) == 1 and "Direct leak of 88 byte(s) in 1 object(s)" in output
-                     and re.search(r"#1 0x[0-9a-f]+ +\(/\S*libQt6Gui\.so\.6\+0x[0-9a-f]+\)", output) is not None)
+                     and "runtime error" not in output and only_the_bridges_key_copies(output))
 if qt_key_event_leak:
     with open(os.path.join(out_dir, "orca-game-leak.txt"), "w") as f:
         f.write(output)

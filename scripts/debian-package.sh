@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the Debian source package and the binary package from what is committed (HEAD), as a
+# Debian build daemon would: in a pristine Debian 12 root made for the run (mmdebstrap, variant
+# buildd) with only the Build-Depends installed, the network cut and no usable HOME, the tests run
+# during the build. Then checks what came out:
+#   - lintian --pedantic on the .changes, the .dsc and the .deb: no error, warning or info tag;
+#   - the installed package played under Xvfb (debian/tests/control, run against /usr/games);
+#   - a second build of the same source, from another folder, gives the same .deb byte for byte;
+#   - so do two CPack packages built from two clones in two folders.
+# The packages, the build log and lintian's report land in debian-package-out/.
+#
+#   scripts/debian-package.sh            # everything above; needs root or sudo (fresh-root.sh)
+#   scripts/debian-package.sh --inside   # the steps themselves, in a root that has the Build-Depends
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+if [ "${1:-}" != --inside ]; then
+    started=$SECONDS
+    rm -rf debian-package-out
+    # What the autopkgtest needs besides the package's own dependencies, from debian/tests/control.
+    test_depends=$(sed -n '/^Depends:/,/^[A-Z]/{/^ /{s/[ ,]//g;/^poteslot$/d;p}}' debian/tests/control | tr '\n' ' ')
+    set +e
+    ./scripts/fresh-root.sh --variant buildd --as-root --no-home --offline \
+        --prepare "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian $test_depends >/dev/null" \
+        --copy-out debian-package-out \
+        ./scripts/debian-package.sh --inside
+    rc=$?
+    set -e
+    echo "debian-package: exit status $rc after $((SECONDS - started)) s; results in debian-package-out/"
+    exit $rc
+fi
+
+out=$top/debian-package-out
+mkdir -p "$out"
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+arch=$(dpkg --print-architecture)
+jobs=$(nproc 2>/dev/null || echo 2)
+export DEB_BUILD_OPTIONS="parallel=$jobs"
+step() { echo "== debian-package: $*"; }
+
+# The upstream tarball is the program's tree of the commit without its Debian directory, which the
+# source package carries beside it; git archive gives every file the commit's time, and gzip -n
+# leaves out its own.
+build_in() { # FOLDER [EXTRA dpkg-buildpackage ARGS]: unpack the source package there and build it
+    local folder=$1
+    shift
+    mkdir -p "$folder"
+    git archive --format=tar --prefix="poteslot-$upstream/" HEAD -- . ':!debian' | gzip -9n \
+        >"$folder/poteslot_$upstream.orig.tar.gz"
+    tar -xzf "$folder/poteslot_$upstream.orig.tar.gz" -C "$folder"
+    git archive --format=tar HEAD debian | tar -x -C "$folder/poteslot-$upstream"
+    (cd "$folder/poteslot-$upstream" && dpkg-buildpackage -us -uc "$@")
+}
+
+step "building the source and binary packages in $top/../pkg-a"
+build_in "$top/../pkg-a" 2>&1 | tee "$out/build.log"
+first=$top/../pkg-a
+cp "$first"/poteslot_* "$out/"
+
+step "test counts of the build"
+grep -E "tests passed|tests failed|Not Run|Skipped" "$out/build.log" | tail -5 || true
+echo "skipped during the build: $(grep -c "\*\*\*Skipped" "$out/build.log" || true)"
+
+step "lintian"
+lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \
+    "$first/poteslot_${version}_$arch.changes" 2>&1 | tee "$out/lintian.txt"
+
+step "the installed package under Xvfb (debian/tests/control)"
+apt-get install -y -qq --no-install-recommends "$first/poteslot_${version}_$arch.deb" >/dev/null
+tests=$(sed -n 's/^Test-Command: //p' debian/tests/control)
+(cd "$first/poteslot-$upstream" && HOME=$(mktemp -d) bash -c "$tests")
+
+step "a second build from another folder, without the tests"
+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" build_in "$top/../elsewhere/pkg-b" -b -Pnocheck >"$out/build-b.log" 2>&1 \
+    || { tail -40 "$out/build-b.log"; exit 1; }
+cmp "$first/poteslot_${version}_$arch.deb" "$top/../elsewhere/pkg-b/poteslot_${version}_$arch.deb"
+echo "the two builds gave the same poteslot_${version}_$arch.deb"
+
+step "two CPack packages from two clones in two folders"
+for clone in "$top/../cpack-a" "$top/../other/cpack-b"; do
+    git clone --quiet --no-hardlinks "$top" "$clone"
+    (cd "$clone" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null \
+        && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
+done
+cmp "$top/../cpack-a/build/poteslot_${upstream}_$arch.deb" "$top/../other/cpack-b/build/poteslot_${upstream}_$arch.deb"
+echo "the two clones gave the same poteslot_${upstream}_$arch.deb"

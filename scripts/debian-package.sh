@@ -21,18 +21,23 @@ if [ "${1:-}" != --inside ]; then
     # What the autopkgtest needs besides the package's own dependencies, from debian/tests/control.
     test_depends=$(sed -n '/^Depends:/,/^[A-Z]/{/^ /{s/[ ,]//g;/^poteslot$/d;p}}' debian/tests/control | tr '\n' ' ')
     set +e
-    ./scripts/fresh-root.sh --variant buildd --as-root --no-home --offline \
+    ./scripts/fresh-root.sh --variant buildd --no-home --offline \
         --prepare "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian $test_depends >/dev/null" \
         --copy-out debian-package-out \
         ./scripts/debian-package.sh --inside
     rc=$?
     set -e
+    if [ -d fresh-root-out/debian-package-out ]; then
+        mv fresh-root-out/debian-package-out debian-package-out
+        rmdir fresh-root-out 2>/dev/null || true
+    fi
     echo "debian-package: exit status $rc after $((SECONDS - started)) s; results in debian-package-out/"
     exit $rc
 fi
 
 out=$top/debian-package-out
-mkdir -p "$out"
+work=/tmp/debian-package
+mkdir -p "$out" "$work"
 version=$(dpkg-parsechangelog -S Version)
 upstream=${version%-*}
 arch=$(dpkg --print-architecture)
@@ -54,9 +59,9 @@ build_in() { # FOLDER [EXTRA dpkg-buildpackage ARGS]: unpack the source package 
     (cd "$folder/poteslot-$upstream" && dpkg-buildpackage -us -uc "$@")
 }
 
-step "building the source and binary packages in $top/../pkg-a"
-build_in "$top/../pkg-a" 2>&1 | tee "$out/build.log"
-first=$top/../pkg-a
+step "building the source and binary packages in $work/a"
+build_in "$work/a" 2>&1 | tee "$out/build.log"
+first=$work/a
 cp "$first"/poteslot_* "$out/"
 
 step "test counts of the build"
@@ -68,21 +73,21 @@ lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \
     "$first/poteslot_${version}_$arch.changes" 2>&1 | tee "$out/lintian.txt"
 
 step "the installed package under Xvfb (debian/tests/control)"
-apt-get install -y -qq --no-install-recommends "$first/poteslot_${version}_$arch.deb" >/dev/null
+sudo apt-get install -y -qq --no-install-recommends "$first/poteslot_${version}_$arch.deb" >/dev/null
 tests=$(sed -n 's/^Test-Command: //p' debian/tests/control)
 (cd "$first/poteslot-$upstream" && HOME=$(mktemp -d) bash -c "$tests")
 
 step "a second build from another folder, without the tests"
-DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" build_in "$top/../elsewhere/pkg-b" -b -Pnocheck >"$out/build-b.log" 2>&1 \
+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" build_in "$work/elsewhere/b" -b -Pnocheck >"$out/build-b.log" 2>&1 \
     || { tail -40 "$out/build-b.log"; exit 1; }
-cmp "$first/poteslot_${version}_$arch.deb" "$top/../elsewhere/pkg-b/poteslot_${version}_$arch.deb"
+cmp "$first/poteslot_${version}_$arch.deb" "$work/elsewhere/b/poteslot_${version}_$arch.deb"
 echo "the two builds gave the same poteslot_${version}_$arch.deb"
 
 step "two CPack packages from two clones in two folders"
-for clone in "$top/../cpack-a" "$top/../other/cpack-b"; do
+for clone in "$work/cpack-a" "$work/other/cpack-b"; do
     git clone --quiet --no-hardlinks "$top" "$clone"
     (cd "$clone" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null \
         && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
 done
-cmp "$top/../cpack-a/build/poteslot_${upstream}_$arch.deb" "$top/../other/cpack-b/build/poteslot_${upstream}_$arch.deb"
+cmp "$work/cpack-a/build/poteslot_${upstream}_$arch.deb" "$work/other/cpack-b/build/poteslot_${upstream}_$arch.deb"
 echo "the two clones gave the same poteslot_${upstream}_$arch.deb"

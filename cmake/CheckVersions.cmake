@@ -1,7 +1,7 @@
 # Every place that names the release by hand names the one release of the top CMakeLists.txt:
 # the changelogs' newest entries (packaging/ for the CPack package, debian/ for the source
 # package, whose own revision follows a dash), the manual page's header and its date, and the
-# package file the README tells a user to install.
+# package files the README names.
 #   cmake -DSOURCE_DIR=... -DVERSION=2.1.0 -DDATE=2026-12-18 -P CheckVersions.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -70,10 +70,16 @@ if(NOT header STREQUAL expected)
 endif()
 
 file(READ "${SOURCE_DIR}/README.md" readme)
-string(REGEX MATCHALL "poteslot_[^_ ]+_" named "${readme}")
-list(REMOVE_DUPLICATES named)
-if(NOT named STREQUAL "poteslot_${VERSION}_")
-    disagree("README.md names the package files ${named}, the release is ${VERSION}")
+# poteslot_2.1.0_amd64.deb, poteslot_2.1.0-1_amd64.deb, poteslot_2.1.0.orig.tar.gz
+string(REGEX MATCHALL "poteslot_[0-9][0-9.]*[0-9](-[0-9]+)?[_.]" named "${readme}")
+foreach(file IN LISTS named)
+    string(REGEX REPLACE "^poteslot_([0-9.]*[0-9])(-[0-9][^_]*)?[_.]$" "\\1" release "${file}")
+    if(NOT release STREQUAL VERSION)
+        disagree("README.md names the package file ${file}..., the release is ${VERSION}")
+    endif()
+endforeach()
+if(named STREQUAL "")
+    disagree("README.md names no package file")
 endif()
 
 if(failures GREATER 0)

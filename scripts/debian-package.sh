@@ -60,13 +60,14 @@ build_in() { # FOLDER [EXTRA dpkg-buildpackage ARGS]: unpack the source package 
 }
 
 step "building the source and binary packages in $work/a"
-build_in "$work/a" 2>&1 | tee "$out/build.log"
+build_in "$work/a" >"$out/build.log" 2>&1 || { tail -80 "$out/build.log"; exit 1; }
 first=$work/a
 cp "$first"/poteslot_* "$out/"
 
 step "test counts of the build"
-grep -E "tests passed|tests failed|Not Run|Skipped" "$out/build.log" | tail -5 || true
-echo "skipped during the build: $(grep -c "\*\*\*Skipped" "$out/build.log" || true)"
+grep -E "tests passed, " "$out/build.log" || true
+echo "skipped, each with its reason in build.log:"
+sed -n '/^The following tests did not run:/,/^$/p' "$out/build.log" | tail -n +2
 
 step "lintian"
 lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \

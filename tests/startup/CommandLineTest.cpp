@@ -235,14 +235,13 @@ TEST(NoDisplay, AWaylandDisplayNobodyServesIsOneLineAndStatusOne)
     NEEDS_QT_PLATFORM("wayland", "qt6-wayland");
     QTemporaryDir runtime;  // no Wayland socket in it
     ASSERT_TRUE(runtime.isValid());
-    expectOneLineAndStatusOne({"a Wayland display nobody serves",
-                               {},
-                               env({{"XDG_RUNTIME_DIR", runtime.path()},
-                                    {"WAYLAND_DISPLAY", "nobody-here"},
-                                    {"QT_QPA_PLATFORM", "wayland"}}),
-                               {},
-                               "cannot connect to the Wayland display nobody-here",
-                               ""});
+    expectOneLineAndStatusOne(
+        {"a Wayland display nobody serves",
+         {},
+         env({{"XDG_RUNTIME_DIR", runtime.path()}, {"WAYLAND_DISPLAY", "nobody-here"}, {"QT_QPA_PLATFORM", "wayland"}}),
+         {},
+         "cannot connect to the Wayland display nobody-here",
+         ""});
 }
 
 // A valid command line reaches the game: the self-playing copy draws both windows and quits.

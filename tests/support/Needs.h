@@ -19,8 +19,8 @@ namespace support {
 // Qt's own texts in another language (qtbase_ja: its buttons, its command-line lines).
 inline bool hasQtTranslation(const QString& name)
 {
-    return QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/') + name +
-                         QStringLiteral(".qm"));
+    return QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/') + name
+                         + QStringLiteral(".qm"));
 }
 
 // A display platform Qt loads as a plugin (wayland: qt6-wayland).
@@ -37,20 +37,20 @@ inline bool hasDesignFont() { return QFontDatabase::families().contains(QStringL
 
 }  // namespace support
 
-#define NEEDS_QT_TRANSLATION(name)                                                                \
-    do {                                                                                          \
-        if (!support::hasQtTranslation(QStringLiteral(name)))                                     \
-            GTEST_SKIP() << "skipped: Qt's " name ".qm not installed (qt6-translations-l10n)";    \
+#define NEEDS_QT_TRANSLATION(name)                                                                                     \
+    do {                                                                                                               \
+        if (!support::hasQtTranslation(QStringLiteral(name)))                                                          \
+            GTEST_SKIP() << "skipped: Qt's " name ".qm not installed (qt6-translations-l10n)";                         \
     } while (false)
 
-#define NEEDS_QT_PLATFORM(name, package)                                                          \
-    do {                                                                                          \
-        if (!support::hasQtPlatform(QStringLiteral(name)))                                        \
-            GTEST_SKIP() << "skipped: Qt's " name " platform not installed (" package ")";        \
+#define NEEDS_QT_PLATFORM(name, package)                                                                               \
+    do {                                                                                                               \
+        if (!support::hasQtPlatform(QStringLiteral(name)))                                                             \
+            GTEST_SKIP() << "skipped: Qt's " name " platform not installed (" package ")";                             \
     } while (false)
 
-#define NEEDS_DESIGN_FONT()                                                                       \
-    do {                                                                                          \
-        if (!support::hasDesignFont())                                                            \
-            GTEST_SKIP() << "skipped: IPAPGothic not installed (fonts-ipafont-gothic)";           \
+#define NEEDS_DESIGN_FONT()                                                                                            \
+    do {                                                                                                               \
+        if (!support::hasDesignFont())                                                                                 \
+            GTEST_SKIP() << "skipped: IPAPGothic not installed (fonts-ipafont-gothic)";                                \
     } while (false)

@@ -10,10 +10,21 @@
 # The packages, the build log and lintian's report land in debian-package-out/.
 #
 #   scripts/debian-package.sh            # everything above; needs root or sudo (fresh-root.sh)
-#   scripts/debian-package.sh --inside   # the steps themselves, in a root that has the Build-Depends
+#   scripts/debian-package.sh --lean     # the build runs only the unit, gui, program and install
+#                                        # tests (CI, which has run every test just before)
+#   scripts/debian-package.sh --inside [--lean]  # the steps themselves, in a root with the Build-Depends
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+
+lean=""
+for argument in "$@"; do
+    case $argument in
+    --lean) lean=--lean ;;
+    --inside) ;;
+    *) echo "debian-package: unknown option $argument" >&2; exit 2 ;;
+    esac
+done
 
 if [ "${1:-}" != --inside ]; then
     started=$SECONDS
@@ -24,7 +35,7 @@ if [ "${1:-}" != --inside ]; then
     ./scripts/fresh-root.sh --variant buildd --no-home --offline \
         --prepare "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian $test_depends >/dev/null" \
         --copy-out debian-package-out \
-        ./scripts/debian-package.sh --inside
+        ./scripts/debian-package.sh --inside $lean
     rc=$?
     set -e
     if [ -d fresh-root-out/debian-package-out ]; then
@@ -43,6 +54,7 @@ upstream=${version%-*}
 arch=$(dpkg --print-architecture)
 jobs=$(nproc 2>/dev/null || echo 2)
 export DEB_BUILD_OPTIONS="parallel=$jobs"
+[ -z "$lean" ] || export POTESLOT_TEST_LABELS="unit|gui|program|install"
 step() { echo "== debian-package: $*"; }
 
 # The upstream tarball is the program's tree of the commit without its Debian directory, which the

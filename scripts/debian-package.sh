@@ -79,7 +79,7 @@ cp "$first"/poteslot_* "$out/"
 step "test counts of the build"
 grep -E "tests passed, " "$out/build.log" || true
 echo "skipped, each with its reason in build.log:"
-sed -n '/^The following tests did not run:/,/^$/p' "$out/build.log" | tail -n +2
+sed -n '/^The following tests did not run:/,/^[^\t]/{/^\t/p}' "$out/build.log"
 
 step "lintian"
 lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \

@@ -80,6 +80,8 @@ echo "fresh-root: making a Debian 12 root ($variant) in $root"
 started=$SECONDS
 mmdebstrap --quiet --variant="$variant" --include="$include" bookworm "$root" "$sources"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# sudo looks up the machine's own name, also with the network cut.
+echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
 git clone --quiet --no-hardlinks "$top" "$root/src/project"
 echo "fresh-root: root ready in $((SECONDS - started)) s"
 

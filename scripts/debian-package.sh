@@ -55,7 +55,11 @@ arch=$(dpkg --print-architecture)
 jobs=$(nproc 2>/dev/null || echo 2)
 export DEB_BUILD_OPTIONS="parallel=$jobs"
 [ -z "$lean" ] || export POTESLOT_TEST_LABELS="unit|gui|program|install"
-step() { echo "== debian-package: $*"; }
+step_started=$SECONDS
+step() {
+    echo "== debian-package: $* (the step before took $((SECONDS - step_started)) s)"
+    step_started=$SECONDS
+}
 
 # The upstream tarball is the program's tree of the commit without its Debian directory, which the
 # source package carries beside it; git archive gives every file the commit's time, and gzip -n
@@ -103,4 +107,4 @@ for clone in "$work/cpack-a" "$work/other/cpack-b"; do
         && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
 done
 cmp "$work/cpack-a/build/poteslot_${upstream}_$arch.deb" "$work/other/cpack-b/build/poteslot_${upstream}_$arch.deb"
-echo "the two clones gave the same poteslot_${upstream}_$arch.deb"
+echo "the two clones gave the same poteslot_${upstream}_$arch.deb ($((SECONDS - step_started)) s)"

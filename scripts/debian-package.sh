@@ -56,9 +56,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export DEB_BUILD_OPTIONS="parallel=$jobs"
 [ -z "$lean" ] || export POTESLOT_TEST_LABELS="unit|gui|program|install"
 step_started=$SECONDS
-step() {
-    echo "== debian-package: $* (the step before took $((SECONDS - step_started)) s)"
+step_name=""
+step() { # NAME: ends the step before, saying how long it took, and begins this one
+    [ -z "$step_name" ] || echo "-- debian-package: $step_name took $((SECONDS - step_started)) s"
+    step_name=$1
     step_started=$SECONDS
+    [ -z "$step_name" ] || echo "== debian-package: $step_name"
 }
 
 # The upstream tarball is the program's tree of the commit without its Debian directory, which the
@@ -78,7 +81,7 @@ build_in() { # FOLDER [EXTRA dpkg-buildpackage ARGS]: unpack the source package 
 step "building the source and binary packages in $work/a"
 build_in "$work/a" >"$out/build.log" 2>&1 || { tail -80 "$out/build.log"; exit 1; }
 first=$work/a
-cp "$first"/poteslot_* "$out/"
+cp "$first"/poteslot_* "$first"/poteslot-dbgsym_* "$out/"
 
 step "test counts of the build"
 grep -E "tests passed, " "$out/build.log" || true
@@ -107,4 +110,5 @@ for clone in "$work/cpack-a" "$work/other/cpack-b"; do
         && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
 done
 cmp "$work/cpack-a/build/poteslot_${upstream}_$arch.deb" "$work/other/cpack-b/build/poteslot_${upstream}_$arch.deb"
-echo "the two clones gave the same poteslot_${upstream}_$arch.deb ($((SECONDS - step_started)) s)"
+echo "the two clones gave the same poteslot_${upstream}_$arch.deb"
+step ""

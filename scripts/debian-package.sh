@@ -10,8 +10,9 @@
 # The packages, the build log and lintian's report land in debian-package-out/.
 #
 #   scripts/debian-package.sh            # everything above; needs root or sudo (fresh-root.sh)
-#   scripts/debian-package.sh --lean     # the build runs only the unit, gui, program and install
-#                                        # tests (CI, which has run every test just before)
+#   scripts/debian-package.sh --lean     # CI, which has run every test just before: the build
+#                                        # runs only the unit, gui, program and install tests, and
+#                                        # the second dh build is left out (the CPack pair stays)
 #   scripts/debian-package.sh --inside [--lean]  # the steps themselves, in a root with the Build-Depends
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -97,11 +98,13 @@ sudo apt-get install -y -qq --no-install-recommends "$first/poteslot_${version}_
 tests=$(sed -n 's/^Test-Command: //p' debian/tests/control)
 (cd "$first/poteslot-$upstream" && HOME=$(mktemp -d) bash -c "$tests")
 
-step "a second build from another folder, without the tests"
-DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" build_in "$work/elsewhere/b" -b -Pnocheck >"$out/build-b.log" 2>&1 \
-    || { tail -40 "$out/build-b.log"; exit 1; }
-cmp "$first/poteslot_${version}_$arch.deb" "$work/elsewhere/b/poteslot_${version}_$arch.deb"
-echo "the two builds gave the same poteslot_${version}_$arch.deb"
+if [ -z "$lean" ]; then
+    step "a second build from another folder, without the tests"
+    DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" build_in "$work/elsewhere/b" -b -Pnocheck >"$out/build-b.log" 2>&1 \
+        || { tail -40 "$out/build-b.log"; exit 1; }
+    cmp "$first/poteslot_${version}_$arch.deb" "$work/elsewhere/b/poteslot_${version}_$arch.deb"
+    echo "the two builds gave the same poteslot_${version}_$arch.deb"
+fi
 
 step "two CPack packages from two clones in two folders"
 for clone in "$work/cpack-a" "$work/other/cpack-b"; do

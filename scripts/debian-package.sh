@@ -31,7 +31,7 @@ if [ "${1:-}" != --inside ]; then
     started=$SECONDS
     rm -rf debian-package-out
     # What the autopkgtest needs besides the package's own dependencies, from debian/tests/control.
-    test_depends=$(sed -n '/^Depends:/,/^[A-Z]/{/^ /{s/[ ,]//g;/^poteslot$/d;p}}' debian/tests/control | tr '\n' ' ')
+    test_depends=$(sed -n '/^Depends:/,/^[A-Z]/{/^ /{s/[ ,]//g;/^poteslot$/d;p}}' debian/tests/control | sort -u | tr '\n' ' ')
     set +e
     ./scripts/fresh-root.sh --variant buildd --no-home --offline \
         --prepare "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian $test_depends >/dev/null" \
@@ -95,8 +95,12 @@ lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \
 
 step "the installed package under Xvfb (debian/tests/control)"
 sudo apt-get install -y -qq --no-install-recommends "$first/poteslot_${version}_$arch.deb" >/dev/null
-tests=$(sed -n 's/^Test-Command: //p' debian/tests/control)
-(cd "$first/poteslot-$upstream" && HOME=$(mktemp -d) bash -c "$tests")
+# Each Test-Command as autopkgtest runs it: from the source tree, with a scratch folder of its own.
+sed -n 's/^Test-Command: //p' debian/tests/control | while read -r test; do
+    echo "-- $test"
+    scratch=$(mktemp -d)
+    (cd "$first/poteslot-$upstream" && HOME=$scratch AUTOPKGTEST_TMP=$scratch bash -c "$test") </dev/null
+done
 
 if [ -z "$lean" ]; then
     step "a second build from another folder, without the tests"

@@ -8,6 +8,8 @@
 #   scripts/fresh-root.sh ./scripts/test.sh --quick
 #   scripts/fresh-root.sh --as-root COMMAND...  # as root inside the root
 #   scripts/fresh-root.sh --variant buildd --prepare 'apt-get build-dep -y ./' --offline COMMAND...
+#   scripts/fresh-root.sh --no-home ...         # the command's HOME is a folder that does not exist
+#                                               and cannot be made, as on a Debian build daemon
 #   scripts/fresh-root.sh --keep ...            # keep the root afterwards (its path is printed)
 #   scripts/fresh-root.sh --copy-out PATH ...   # copy PATH (inside the clone) to ./fresh-root-out/
 #                                               (a failed run keeps its test logs and screenshots there)
@@ -24,6 +26,7 @@ prepare=""
 offline=0
 as_root=0
 keep=0
+no_home=0
 copy_out=()
 while [ $# -gt 0 ]; do
     case $1 in
@@ -33,6 +36,7 @@ while [ $# -gt 0 ]; do
     --offline) offline=1; shift ;;
     --as-root) as_root=1; shift ;;
     --keep) keep=1; shift ;;
+    --no-home) no_home=1; shift ;;
     --copy-out) copy_out+=("$2"); shift 2 ;;
     --) shift; break ;;
     -*) echo "fresh-root: unknown option $1" >&2; exit 2 ;;
@@ -76,6 +80,8 @@ echo "fresh-root: making a Debian 12 root ($variant) in $root"
 started=$SECONDS
 mmdebstrap --quiet --variant="$variant" --include="$include" bookworm "$root" "$sources"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# sudo looks up the machine's own name, also with the network cut.
+echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
 git clone --quiet --no-hardlinks "$top" "$root/src/project"
 echo "fresh-root: root ready in $((SECONDS - started)) s"
 
@@ -97,7 +103,7 @@ set +e
 # preparation runs as root with the network; the command without it when --offline says so.
 unshare --mount --pid --fork --mount-proc="$root/proc" bash -c '
     set -e
-    root=$1 user=$2 prepare=$3 offline=$4 command=$5
+    root=$1 user=$2 prepare=$3 offline=$4 command=$5 no_home=$6
     mount --rbind /dev "$root/dev"
     mount -t sysfs sysfs "$root/sys"
     mount -t tmpfs tmpfs "$root/tmp"
@@ -109,8 +115,9 @@ unshare --mount --pid --fork --mount-proc="$root/proc" bash -c '
     [ "$offline" = 1 ] && run=(unshare --net "${enter[@]}")
     home=/root
     [ "$user" = root ] || home=/home/$user
+    [ "$no_home" = 1 ] && home=/nonexistent
     exec "${run[@]}" HOME="$home" /usr/sbin/runuser -u "$user" -- bash -c "cd /src/project && $command"
-' fresh-root "$root" "$user" "$prepare" "$offline" "$quoted"
+' fresh-root "$root" "$user" "$prepare" "$offline" "$quoted" "$no_home"
 rc=$?
 set -e
 echo "fresh-root: exit status $rc after $((SECONDS - started)) s"

@@ -10,7 +10,7 @@ packages=(
     fonts-ipafont-gothic
     xvfb xauth xdotool x11-utils imagemagick
     valgrind
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream appstream-util dpkg-dev file
     libclang-rt-14-dev clang
     qt6-wayland weston libxcb1-dev libsm-dev
     qt6-l10n-tools qt6-tools-dev qt6-translations-l10n

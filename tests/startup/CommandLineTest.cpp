@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/Needs.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -125,6 +127,7 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesMistakesWithStatusTwo)
 // Under Japanese the help and the mistakes are Japanese, Qt's own lines among them.
 TEST(CommandLine, SpeaksTheInterfaceLanguage)
 {
+    NEEDS_QT_TRANSLATION("qtbase_ja");
     const std::vector<OptionCase> cases = {
         {{"--help"}, 0, "使い方: poteslot [オプション]", ""},
         {{"--help"}, 0, "コマンドラインオプションのヘルプを表示する。", ""},
@@ -159,6 +162,29 @@ TEST(CommandLine, TheManualPageNamesEveryOption)
 }
 
 // Where no window can open, one line says what failed and the status is 1, not Qt's abort.
+struct NoDisplayCase {
+    const char* what;
+    QStringList arguments;
+    QProcessEnvironment display;
+    std::function<void()> inChild;
+    const char* says;
+    const char* saysNot;  // what a line about the wrong display would name
+};
+
+void expectOneLineAndStatusOne(const NoDisplayCase& c)
+{
+    const Outcome r = run(POTESLOT_PROGRAM, c.arguments, c.display, c.inChild);
+    EXPECT_EQ(r.status, QProcess::NormalExit) << c.what << "\n" << r.log();
+    EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.log();
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("poteslot: "))) << c.what << "\n" << r.log();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << "\n" << r.log();
+    if (*c.saysNot) {
+        EXPECT_FALSE(r.err.contains(QString::fromUtf8(c.saysNot))) << c.what << "\n" << r.log();
+    }
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << c.what << ": not one line\n" << r.log();
+    EXPECT_TRUE(r.out.isEmpty()) << c.what << "\n" << r.log();
+}
+
 TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
 {
     QTemporaryDir runtime;  // a private, empty runtime folder: no Wayland socket in it
@@ -173,14 +199,7 @@ TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
     };
     // No X server listens on these: the private runtime folder is no X folder, and display
     // numbers that high are not in use.
-    const struct {
-        const char* what;
-        QStringList arguments;
-        QProcessEnvironment display;
-        std::function<void()> inChild;
-        const char* says;
-        const char* saysNot;  // what a line about the wrong display would name
-    } cases[] = {
+    const NoDisplayCase cases[] = {
         {"nothing set", {}, env({{"XDG_RUNTIME_DIR", dir}}), {}, "neither DISPLAY nor WAYLAND_DISPLAY is set", ""},
         {"an X display nobody serves",
          {},
@@ -194,12 +213,6 @@ TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
          {},
          "cannot open the X display :65001",
          ":65000"},
-        {"a Wayland display nobody serves",
-         {},
-         env({{"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", "nobody-here"}, {"QT_QPA_PLATFORM", "wayland"}}),
-         {},
-         "cannot connect to the Wayland display nobody-here",
-         ""},
         {"a platform Qt does not have",
          {"-platform", "bogus"},
          env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
@@ -213,18 +226,22 @@ TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
          "too many open files to start the program (the limit is 4, ulimit -n)",
          "display"},
     };
-    for (const auto& c : cases) {
-        const Outcome r = run(POTESLOT_PROGRAM, c.arguments, c.display, c.inChild);
-        EXPECT_EQ(r.status, QProcess::NormalExit) << c.what << "\n" << r.log();
-        EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.log();
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral("poteslot: "))) << c.what << "\n" << r.log();
-        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << "\n" << r.log();
-        if (*c.saysNot) {
-            EXPECT_FALSE(r.err.contains(QString::fromUtf8(c.saysNot))) << c.what << "\n" << r.log();
-        }
-        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << c.what << ": not one line\n" << r.log();
-        EXPECT_TRUE(r.out.isEmpty()) << c.what << "\n" << r.log();
-    }
+    for (const auto& c : cases)
+        expectOneLineAndStatusOne(c);
+}
+
+TEST(NoDisplay, AWaylandDisplayNobodyServesIsOneLineAndStatusOne)
+{
+    NEEDS_QT_PLATFORM("wayland", "qt6-wayland");
+    QTemporaryDir runtime;  // no Wayland socket in it
+    ASSERT_TRUE(runtime.isValid());
+    expectOneLineAndStatusOne(
+        {"a Wayland display nobody serves",
+         {},
+         env({{"XDG_RUNTIME_DIR", runtime.path()}, {"WAYLAND_DISPLAY", "nobody-here"}, {"QT_QPA_PLATFORM", "wayland"}}),
+         {},
+         "cannot connect to the Wayland display nobody-here",
+         ""});
 }
 
 // A valid command line reaches the game: the self-playing copy draws both windows and quits.

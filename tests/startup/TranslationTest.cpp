@@ -7,6 +7,7 @@
 #include "controls/URLLabel.h"
 #include "startup/Translations.h"
 #include "support/ActiveWindow.h"
+#include "support/Needs.h"
 #include "support/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -116,6 +117,7 @@ TEST_P(InBothLanguages, TheMainWindowSpeaksItAndEveryTextFits)
 
 TEST_P(InBothLanguages, TheAboutBoxSpeaksItAndEveryTextFitsItsPlace)
 {
+    NEEDS_DESIGN_FONT();  // the rectangles are laid out for its metrics
     TFhelp dialog;
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(GetParam().aboutCaption));
     const std::vector<QLabel*> labels = {dialog.Label6, dialog.Label1, dialog.Label7, dialog.Label2,
@@ -142,6 +144,8 @@ TEST_P(InBothLanguages, TheAboutBoxSpeaksItAndEveryTextFitsItsPlace)
 // The error message box is Qt's: its buttons speak the same language as the game.
 TEST_P(InBothLanguages, QtsOwnButtonsFollow)
 {
+    if (GetParam().language == InterfaceLanguage::Japanese)
+        NEEDS_QT_TRANSLATION("qtbase_ja");
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QString::fromUtf8(GetParam().qtCancel));

@@ -2,6 +2,7 @@
 #include "controls/MainMenu.h"
 #include "platform/ColorToRGB.h"
 #include "support/ActiveWindow.h"
+#include "support/Needs.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -44,6 +45,17 @@ TEST(MainWindow, AMaximiseRequestLeavesTheWindowAsItIs)
     EXPECT_EQ(w.form->size(), size);
 }
 
+// The design's face is drawn with the metric-compatible IPAPGothic, which has every glyph.
+TEST(MainWindow, DrawsInTheDesignFace)
+{
+    NEEDS_DESIGN_FONT();
+    Window w;
+    const QFont font = w.form->font();
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAPGothic"));
+    for (const char32_t c : {U'終', U'説', U'ぽ', U'ｽ'})
+        EXPECT_TRUE(QFontMetrics(font).inFontUcs4(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+}
+
 TEST(MainWindow, IsBuiltAsDesigned)
 {
     Window w;
@@ -62,11 +74,7 @@ TEST(MainWindow, IsBuiltAsDesigned)
     EXPECT_EQ(QKeySequence::mnemonic(actions[1]->text()), QKeySequence(Qt::ALT | Qt::Key_A));
     EXPECT_EQ(actions[0]->menu(), nullptr);
 
-    // The design's face is drawn with the metric-compatible IPAPGothic, which has every glyph.
-    EXPECT_EQ(QFontInfo(f.font()).family(), QStringLiteral("IPAPGothic"));
     EXPECT_EQ(f.font().pixelSize(), 15);
-    for (const char32_t c : {U'終', U'説', U'ぽ', U'ｽ'})
-        EXPECT_TRUE(QFontMetrics(f.font()).inFontUcs4(c)) << "U+" << std::hex << static_cast<unsigned>(c);
 
     EXPECT_EQ(f.GoButton->text(), QStringLiteral("Go"));
     EXPECT_EQ(f.GoButton->geometry(), QRect(123, 46, 36, 31));

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Builds the Debian source package and the binary package from what is committed (HEAD), as a
+# Debian build daemon would: in a pristine Debian 12 root made for the run (mmdebstrap, variant
+# buildd) with only the Build-Depends installed, the network cut and no usable HOME, the tests run
+# during the build. Then checks what came out:
+#   - lintian --pedantic on the .changes, the .dsc and the .deb: no error, warning or info tag;
+#   - the installed package played under Xvfb (debian/tests/control, run against /usr/games);
+#   - a second build of the same source, from another folder, gives the same .deb byte for byte;
+#   - so do two CPack packages built from two clones in two folders.
+# The packages, the build log and lintian's report land in debian-package-out/.
+#
+#   scripts/debian-package.sh            # everything above; needs root or sudo (fresh-root.sh)
+#   scripts/debian-package.sh --lean     # CI, which has run every test just before: the build
+#                                        # runs only the unit, gui, program and install tests, and
+#                                        # the second dh build is left out (the CPack pair stays)
+#   scripts/debian-package.sh --inside [--lean]  # the steps themselves, in a root with the Build-Depends
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+lean=""
+for argument in "$@"; do
+    case $argument in
+    --lean) lean=--lean ;;
+    --inside) ;;
+    *) echo "debian-package: unknown option $argument" >&2; exit 2 ;;
+    esac
+done
+
+if [ "${1:-}" != --inside ]; then
+    started=$SECONDS
+    rm -rf debian-package-out
+    # What the autopkgtest needs besides the package's own dependencies, from debian/tests/control.
+    test_depends=$(sed -n '/^Depends:/,/^[A-Z]/{/^ /{s/[ ,]//g;/^poteslot$/d;p}}' debian/tests/control | sort -u | tr '\n' ' ')
+    set +e
+    ./scripts/fresh-root.sh --variant buildd --no-home --offline \
+        --prepare "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian $test_depends >/dev/null" \
+        --copy-out debian-package-out \
+        ./scripts/debian-package.sh --inside $lean
+    rc=$?
+    set -e
+    if [ -d fresh-root-out/debian-package-out ]; then
+        mv fresh-root-out/debian-package-out debian-package-out
+        rmdir fresh-root-out 2>/dev/null || true
+    fi
+    echo "debian-package: exit status $rc after $((SECONDS - started)) s; results in debian-package-out/"
+    exit $rc
+fi
+
+out=$top/debian-package-out
+work=/tmp/debian-package
+mkdir -p "$out" "$work"
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+arch=$(dpkg --print-architecture)
+jobs=$(nproc 2>/dev/null || echo 2)
+export DEB_BUILD_OPTIONS="parallel=$jobs"
+[ -z "$lean" ] || export POTESLOT_TEST_LABELS="unit|gui|program|install"
+step_started=$SECONDS
+step_name=""
+step() { # NAME: ends the step before, saying how long it took, and begins this one
+    [ -z "$step_name" ] || echo "-- debian-package: $step_name took $((SECONDS - step_started)) s"
+    step_name=$1
+    step_started=$SECONDS
+    [ -z "$step_name" ] || echo "== debian-package: $step_name"
+}
+
+# The upstream tarball is the program's tree of the commit without its Debian directory, which the
+# source package carries beside it; git archive gives every file the commit's time, and gzip -n
+# leaves out its own.
+build_in() { # FOLDER [EXTRA dpkg-buildpackage ARGS]: unpack the source package there and build it
+    local folder=$1
+    shift
+    mkdir -p "$folder"
+    git archive --format=tar --prefix="poteslot-$upstream/" HEAD -- . ':!debian' | gzip -9n \
+        >"$folder/poteslot_$upstream.orig.tar.gz"
+    tar -xzf "$folder/poteslot_$upstream.orig.tar.gz" -C "$folder"
+    git archive --format=tar HEAD debian | tar -x -C "$folder/poteslot-$upstream"
+    (cd "$folder/poteslot-$upstream" && dpkg-buildpackage -us -uc "$@")
+}
+
+step "building the source and binary packages in $work/a"
+build_in "$work/a" >"$out/build.log" 2>&1 || { tail -80 "$out/build.log"; exit 1; }
+first=$work/a
+cp "$first"/poteslot_* "$first"/poteslot-dbgsym_* "$out/"
+
+step "test counts of the build"
+grep -E "tests passed, " "$out/build.log" || true
+echo "skipped, each with its reason in build.log:"
+sed -n '/^The following tests did not run:/,/^[^\t]/{/^\t/p}' "$out/build.log"
+
+step "lintian"
+lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \
+    "$first/poteslot_${version}_$arch.changes" 2>&1 | tee "$out/lintian.txt"
+
+step "the installed package under Xvfb (debian/tests/control)"
+sudo apt-get install -y -qq --no-install-recommends "$first/poteslot_${version}_$arch.deb" >/dev/null
+# Each Test-Command as autopkgtest runs it: from the source tree, with a scratch folder of its own.
+sed -n 's/^Test-Command: //p' debian/tests/control | while read -r test; do
+    echo "-- $test"
+    scratch=$(mktemp -d)
+    (cd "$first/poteslot-$upstream" && HOME=$scratch AUTOPKGTEST_TMP=$scratch bash -c "$test") </dev/null
+done
+
+if [ -z "$lean" ]; then
+    step "a second build from another folder, without the tests"
+    DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" build_in "$work/elsewhere/b" -b -Pnocheck >"$out/build-b.log" 2>&1 \
+        || { tail -40 "$out/build-b.log"; exit 1; }
+    cmp "$first/poteslot_${version}_$arch.deb" "$work/elsewhere/b/poteslot_${version}_$arch.deb"
+    echo "the two builds gave the same poteslot_${version}_$arch.deb"
+fi
+
+step "two CPack packages from two clones in two folders"
+for clone in "$work/cpack-a" "$work/other/cpack-b"; do
+    git clone --quiet --no-hardlinks "$top" "$clone"
+    (cd "$clone" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null \
+        && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
+done
+cmp "$work/cpack-a/build/poteslot_${upstream}_$arch.deb" "$work/other/cpack-b/build/poteslot_${upstream}_$arch.deb"
+echo "the two clones gave the same poteslot_${upstream}_$arch.deb"
+step ""

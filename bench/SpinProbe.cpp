@@ -59,19 +59,32 @@ public:
     // On the GUI thread, each time a tick has been drawn.
     void drawn()
     {
-        ++m_drawn;
+        const int drawn = m_drawn.fetch_add(1, std::memory_order_acq_rel) + 1;
 #ifdef BENCH_HAVE_CALLGRIND
-        if (m_drawn == m_from)
+        if (drawn == m_from)
             CALLGRIND_ZERO_STATS;
-        else if (m_drawn == m_from + m_ticks)
+        else if (drawn == m_from + m_ticks)
             CALLGRIND_DUMP_STATS_AT("drawn ticks");
+#else
+        (void)drawn;
 #endif
+    }
+
+    // Whether the run may end: under valgrind, ticks are dropped while the GUI thread is slow,
+    // so the run goes on past its ticks until the window has all of its drawn ones. Any thread.
+    bool complete() const
+    {
+#ifdef BENCH_HAVE_CALLGRIND
+        if (RUNNING_ON_VALGRIND)
+            return m_drawn.load(std::memory_order_acquire) >= m_from + m_ticks;
+#endif
+        return true;
     }
 
     void report() const
     {
 #ifdef BENCH_HAVE_CALLGRIND
-        if (RUNNING_ON_VALGRIND && m_drawn >= m_from + m_ticks)
+        if (RUNNING_ON_VALGRIND && m_drawn.load() >= m_from + m_ticks)
             bench::result("ir_window_ticks", m_ticks);
 #endif
     }
@@ -79,7 +92,7 @@ public:
 private:
     int m_from;
     int m_ticks;
-    int m_drawn = 0;
+    std::atomic<int> m_drawn{0};
 };
 
 // The GUI-side fault: the GUI thread busy elsewhere for 4 ms before each tick is drawn.
@@ -308,7 +321,7 @@ int runApp(const Run& run)
                 more = recorder.record(now);
             }
         }
-        if (!more && !quitPosted.exchange(true))
+        if (!more && run.instructions.complete() && !quitPosted.exchange(true))
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
@@ -357,7 +370,7 @@ int runBaseline(const Run& run)
         window.reels().tickReels();
         screen.tickDrawn(wake);
         run.instructions.drawn();
-        if (!recorder.record(wake))
+        if (!recorder.record(wake) && run.instructions.complete())
             QCoreApplication::quit();
     };
     QObject::connect(&timer, &QTimer::timeout, &window, [&] {

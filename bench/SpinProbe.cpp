@@ -25,13 +25,14 @@
 #include "base/PeriodicTimerService.h"
 #include "controls/NewCtrls.h"
 #include "platform/Fonts.h"
+#include "startup/DrawingTransport.h"
 
 #include "zoom/Zoom.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
@@ -418,6 +419,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     if (mode == "ui" && zoom > 1)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
+    // Both sides send their pictures to the X server as the program's start-up chooses.
+    chooseDrawingTransport();
     QApplication app(argc, argv);
     mapInterfaceFace();
     bench::result("probe", mode);

@@ -262,7 +262,7 @@ void row(const std::string& figure, const std::string& when, const Series& ours,
     case Goal::AtMost: std::snprintf(text, sizeof text, "≤ %.3g ×", limit); break;
     case Goal::Plus: std::snprintf(text, sizeof text, "≤ baseline + %.3g", limit); break;
     case Goal::Equal: std::snprintf(text, sizeof text, "= %.3g", limit); break;
-    case Goal::Below: std::snprintf(text, sizeof text, "≤ %.3g %s", limit, unit.c_str()); break;
+    case Goal::Below: std::snprintf(text, sizeof text, "≤ %s %s", format(limit).c_str(), unit.c_str()); break;
     case Goal::None: std::snprintf(text, sizeof text, "—"); break;
     }
     std::string goalColumn = text;

@@ -90,6 +90,12 @@ slowstart | bloat)
         app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$out/startup.txt"
     ;;
 bus)
+    # What the fault plants is Qt asking libdbus to start a bus: without dbus-launch (dbus-x11)
+    # nothing is started and nothing is slow, so there is no fault to see.
+    if ! command -v dbus-launch >/dev/null; then
+        echo "skipped: dbus-launch not installed (dbus-x11), so the unguarded start-up starts no bus" >&2
+        exit 77
+    fi
     BENCH_FAULT=bus NOBUS_RUNS=1 NOBUS_WARMUP=0 "$here/startup_no_bus.sh" "$bin" >"$work/r/nobus.txt"
     ;;
 leak)

@@ -8,6 +8,7 @@
 #include "ProbeSupport.h"
 
 #include "platform/Fonts.h"
+#include "startup/DrawingTransport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     }
     if (restSeconds > 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Its pictures reach the X server the way the program's do.
+    chooseDrawingTransport();
 
     QApplication app(argc, argv);
     std::unique_ptr<FirstFrameProbe> firstFrame;

@@ -6,13 +6,18 @@
 
 // BL-UI's window: the main window's spin work done plainly on the user-interface thread. A
 // client area of the main window's size shows an off-screen surface; every tick moves three
-// reels on by a full-speed step and copies each reel's strip window into the surface with its
-// own painter, then asks for that reel's rectangle to be repainted, as the game's three
-// DrawReel calls do. Its paintEvent is the main window's client area's, line for line: when
-// that changes, this must change with it, or the comparison no longer holds.
+// reels on by a full-speed step and copies each reel's strip window into the surface as rows of
+// plain pixels, as the main window's copyToSurface does, then asks for that reel's rectangle to
+// be repainted, as the game's three DrawReel calls do. Its paintEvent copies the dirty
+// rectangles in the same 32-row bands as the main window's: when that changes, this must change
+// with it, or the comparison no longer holds.
+//
+// At a zoom n (the probe runs it under QT_SCALE_FACTOR=n) the plain way for a Qt window: the
+// strip is enlarged once, and the surface holds n x n device pixels for each of the design's, so
+// every tick copies and repaints the same n x reel rectangles the zoomed main window does.
 class BaselineReels : public QWidget {
 public:
-    explicit BaselineReels(QWidget* parent = nullptr);
+    explicit BaselineReels(int zoom = 1, QWidget* parent = nullptr);
 
     void tickReels();
 
@@ -20,6 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int m_zoom;
     QImage m_surface;
     QImage m_strip;
     int m_pos[3] = {128, 128, 128};
@@ -30,7 +36,7 @@ private:
 // frame costs the window system, and the font system's start, are the same on both sides.
 class BaselineWindow : public QMainWindow {
 public:
-    explicit BaselineWindow(QWidget* parent = nullptr);
+    explicit BaselineWindow(int zoom = 1, QWidget* parent = nullptr);
 
     BaselineReels& reels() { return *m_reels; }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -76,6 +78,35 @@ long threadVoluntarySwitches(long tid)
     return procField("/proc/self/task/" + std::to_string(tid) + "/status", "voluntary_ctxt_switches");
 }
 
+std::vector<ThreadSwitches> threadSwitches()
+{
+    std::vector<ThreadSwitches> threads;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const std::string status = entry.path().string() + "/status";
+        const long voluntary = procField(status, "voluntary_ctxt_switches");
+        const long forced = procField(status, "nonvoluntary_ctxt_switches");
+        if (voluntary < 0 || forced < 0)
+            continue;
+        threads.push_back({std::stol(entry.path().filename().string()), voluntary + forced});
+    }
+    return threads;
+}
+
+long switchesOf(const std::vector<ThreadSwitches>& threads, long tid)
+{
+    for (const ThreadSwitches& t : threads)
+        if (t.tid == tid)
+            return t.switches;
+    return 0;
+}
+
+void sleepUntilAbsoluteNs(std::int64_t t)
+{
+    const timespec deadline{static_cast<time_t>(t / 1'000'000'000), static_cast<long>(t % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {}
+}
+
 Percentiles percentiles(std::vector<std::int64_t>& samples)
 {
     Percentiles p;
@@ -128,7 +159,7 @@ bool faultIs(const char* name) { return plantedFault() == name; }
 void plantedBusyWork()
 {
     volatile std::uint64_t sink = 0;
-    for (std::uint64_t i = 0; i < 500'000; ++i)
+    for (std::uint64_t i = 0; i < 2'000'000; ++i)
         sink = sink + i;
 }
 

@@ -32,6 +32,19 @@ long currentTid();
 long procField(const std::string& path, const std::string& key);
 long threadVoluntarySwitches(long tid);
 
+// Every thread of this process with the times it has been switched out so far, voluntarily or
+// not: each is a wake-up to come back. Threads that end between two readings drop out.
+struct ThreadSwitches {
+    long tid = 0;
+    long switches = 0;
+};
+std::vector<ThreadSwitches> threadSwitches();
+long switchesOf(const std::vector<ThreadSwitches>& threads, long tid);  // 0 for a thread not there
+
+// A clock_nanosleep to an absolute CLOCK_MONOTONIC deadline, retried when a signal cuts it short:
+// the kernel's own periodic wake-up, with nothing of ours on the way.
+void sleepUntilAbsoluteNs(std::int64_t t);
+
 struct Percentiles {
     double p50 = 0;
     double p99 = 0;
@@ -60,6 +73,7 @@ void resultExact(const std::string& key, std::int64_t value);
 //   bloat     24 MiB of memory taken and touched before the first frame
 //   bus       start-up without the program's guards, so a session bus is asked for
 //   leak      memory lost every game
+//   guilate   4 ms of the GUI thread's time before every tick is drawn (the timer itself on time)
 const std::string& plantedFault();
 bool faultIs(const char* name);
 

@@ -1,6 +1,6 @@
 // bench_spin: the main window spinning against BL-UI.
 //   bench_spin app|ui [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M] [--title T]
-//                     [--settle-ms S]
+//                     [--settle-ms S] [--zoom Z] [--ir-from K] [--ir-ticks M]
 // "app" is the real TForm1 after "Go": MMTimer1 ticks on the timer service's thread,
 // TimerActive hands each tick to the GUI thread as a queued call, the game's spinTick draws the
 // three reels and the client area repaints. "ui" is BL-UI: a Qt::PreciseTimer QTimer of 30 ms
@@ -10,7 +10,12 @@
 // from the wake-up and from the deadline to the end of that repaint; the CPU over 10 s.
 // bench.sh runs it on a private X server, where a frame-pacing probe (frame_pacing.py) watches
 // the same window from outside; --title names the window for it, and --settle-ms gives it time
-// to find the window before the first tick. BENCH_FAULT=skip|burst|drift|late|busy plants a fault.
+// to find the window before the first tick. BENCH_FAULT=skip|burst|drift|late|busy|guilate
+// plants a fault.
+// --zoom runs the program at that zoom (TZoom, as --zoom does for the program) and BL-UI as a plain
+// Qt window of that scale (QT_SCALE_FACTOR) copying the same n x reel rectangles. Under callgrind
+// the instructions of the whole process, every thread, are counted over M drawn ticks from the
+// K-th (--ir-from, --ir-ticks): the counts are zeroed there and dumped at the end of the window.
 #include "BaselineReels.h"
 #include "GridFigures.h"
 #include "ProbeSupport.h"
@@ -20,10 +25,14 @@
 #include "base/PeriodicTimerService.h"
 #include "controls/NewCtrls.h"
 #include "platform/Fonts.h"
+#include "startup/DrawingTransport.h"
+
+#include "zoom/Zoom.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
@@ -32,9 +41,78 @@
 #include <optional>
 #include <string>
 
+#include <sys/prctl.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_HAVE_CALLGRIND 1
+#endif
+
 namespace {
 
 constexpr std::int64_t kPeriodNs = 30'000'000;
+
+// The drawn ticks over which callgrind counts: outside valgrind the requests do nothing.
+class InstructionWindow {
+public:
+    InstructionWindow(int from, int ticks) : m_from(from), m_ticks(ticks) {}
+
+    // On the GUI thread, each time a tick has been drawn.
+    void drawn()
+    {
+        const int drawn = m_drawn.fetch_add(1, std::memory_order_acq_rel) + 1;
+#ifdef BENCH_HAVE_CALLGRIND
+        if (drawn == m_from)
+            CALLGRIND_ZERO_STATS;
+        else if (drawn == m_from + m_ticks)
+            CALLGRIND_DUMP_STATS_AT("drawn ticks");
+#else
+        (void)drawn;
+#endif
+    }
+
+    // Whether the run may end: under valgrind, ticks are dropped while the GUI thread is slow,
+    // so the run goes on past its ticks until the window has all of its drawn ones. Any thread.
+    bool complete() const
+    {
+#ifdef BENCH_HAVE_CALLGRIND
+        if (RUNNING_ON_VALGRIND)
+            return m_drawn.load(std::memory_order_acquire) >= m_from + m_ticks;
+#endif
+        return true;
+    }
+
+    void report() const
+    {
+#ifdef BENCH_HAVE_CALLGRIND
+        if (RUNNING_ON_VALGRIND && m_drawn.load() >= m_from + m_ticks)
+            bench::result("ir_window_ticks", m_ticks);
+#endif
+    }
+
+private:
+    int m_from;
+    int m_ticks;
+    std::atomic<int> m_drawn{0};
+};
+
+// The GUI-side fault: the GUI thread busy elsewhere for 4 ms before each tick is drawn.
+void plantedGuiDelay()
+{
+    if (bench::faultIs("guilate"))
+        bench::sleepUntilNs(bench::nowNs() + 4'000'000);
+}
+
+// Bottom left (the app) or bottom right (BL-UI) of the screen, at any zoom: the X server reports
+// no damage for a part of a window that another one covers, and the rest probes' windows sit in
+// the middle of the screen and at its top left.
+void placeAtBottom(QWidget& window, bool right)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    const QSize size = window.frameGeometry().size();
+    window.move(right ? room.right() + 1 - size.width() : room.left(), room.bottom() + 1 - size.height());
+}
 
 // Ends each window repaint (the top-level window's update request, which paints every dirty
 // widget and flushes the backing store) and, when the surface holds a tick that has not been
@@ -105,7 +183,13 @@ private:
 // call arrives and, once spinTick has drawn, gives it to the screen probe.
 class HandOverProbe : public QObject {
 public:
-    HandOverProbe(TForm1& form, ScreenProbe& screen) : m_form(form), m_screen(screen) { form.installEventFilter(this); }
+    HandOverProbe(TForm1& form, ScreenProbe& screen, InstructionWindow& instructions)
+        : m_form(form),
+          m_screen(screen),
+          m_instructions(instructions)
+    {
+        form.installEventFilter(this);
+    }
 
     // On the timer thread, before TimerActive.
     void tickWoke(std::int64_t wakeNs)
@@ -125,12 +209,15 @@ protected:
         const std::int64_t wake = m_wake.load(std::memory_order_relaxed);
         m_pending = false;
         const int before = m_form.game().state().TickCount;
+        plantedGuiDelay();
         // Noted before the call: the window may repaint inside it.
         m_screen.tickDrawn(wake);
         static_cast<QObject*>(watched)->event(event);
         if (m_form.game().state().TickCount == before) {
             m_screen.nothingDrawn();
             ++m_otherCalls;
+        } else {
+            m_instructions.drawn();
         }
         return true;
     }
@@ -138,6 +225,7 @@ protected:
 private:
     TForm1& m_form;
     ScreenProbe& m_screen;
+    InstructionWindow& m_instructions;
     std::atomic<bool> m_pending{false};
     std::atomic<std::int64_t> m_wake{0};
     int m_otherCalls = 0;
@@ -156,6 +244,8 @@ struct Run {
     std::int64_t phaseUs;
     int settleMs;
     QString title;
+    int zoom;
+    InstructionWindow& instructions;
 };
 
 // Every 20th tick is the one a planted skip or burst fault hits.
@@ -179,19 +269,20 @@ void untilPainted(const ScreenProbe& screen, int before)
 int runApp(const Run& run)
 {
     TickRecorder& recorder = run.recorder;
+    // As the program's start-up does with --zoom: the window must fit the screen at that zoom.
+    TZoom::instance().keepOnScreen(QSize(TForm1::kClientWidth, TForm1::kClientHeight));
+    TZoom::instance().start(run.zoom);
+    bench::result("zoom", TZoom::instance().factor());
     TForm1 form;
     form.setDraw([] { return 0; });
     if (!run.title.isEmpty())
         form.setWindowTitle(run.title);
-    // Bottom left, and BL-UI bottom right, of bench.sh's 640x480 screen: the X server reports no
-    // damage for a part of a window that another one covers, and the rest probes' windows sit
-    // in the middle of the screen and at its top left.
-    form.move(0, 370);
     form.show();
+    placeAtBottom(form, false);
     settle(run.settleMs);
 
     ScreenProbe screen(&form, recorder);
-    HandOverProbe handOver(form, screen);
+    HandOverProbe handOver(form, screen, run.instructions);
     std::atomic<long> serviceTid{0};
     std::atomic<bool> quitPosted{false};
     int calls = 0;
@@ -208,6 +299,7 @@ int runApp(const Run& run)
                                               .count();
             recorder.setGridStart(deadline - kPeriodNs);
             serviceTid = bench::currentTid();
+            recorder.setTimerThread(serviceTid);
         }
         ++calls;
         if (bench::faultIs("skip") && faultTick(calls))
@@ -230,7 +322,7 @@ int runApp(const Run& run)
                 more = recorder.record(now);
             }
         }
-        if (!more && !quitPosted.exchange(true))
+        if (!more && run.instructions.complete() && !quitPosted.exchange(true))
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
@@ -248,6 +340,7 @@ int runApp(const Run& run)
 
     recorder.report();
     screen.report();
+    run.instructions.report();
     bench::result("service_wakeups_per_tick", static_cast<double>(switches) / (recorder.count() - 4));
     bench::result("other_queued_calls", handOver.otherCalls());
     return 0;
@@ -256,11 +349,16 @@ int runApp(const Run& run)
 int runBaseline(const Run& run)
 {
     TickRecorder& recorder = run.recorder;
-    BaselineWindow window;
+    // The one scheduler request the program's timer thread makes: a short slice, so that on a
+    // busy machine the woken thread is let in at once; and the same 1 µs timer slack.
+    PeriodicTimerService::requestPromptWakeups();
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+    bench::result("zoom", run.zoom);
+    BaselineWindow window(run.zoom);
     if (!run.title.isEmpty())
         window.setWindowTitle(run.title);
-    window.move(440, 370);
     window.show();
+    placeAtBottom(window, true);
     settle(run.settleMs);
 
     ScreenProbe screen(&window, recorder);
@@ -272,7 +370,8 @@ int runBaseline(const Run& run)
         const std::int64_t wake = bench::nowNs();
         window.reels().tickReels();
         screen.tickDrawn(wake);
-        if (!recorder.record(wake))
+        run.instructions.drawn();
+        if (!recorder.record(wake) && run.instructions.complete())
             QCoreApplication::quit();
     };
     QObject::connect(&timer, &QTimer::timeout, &window, [&] {
@@ -294,6 +393,7 @@ int runBaseline(const Run& run)
 
     recorder.report();
     screen.report();
+    run.instructions.report();
     return 0;
 }
 
@@ -311,15 +411,29 @@ int main(int argc, char** argv)
     const int cpuTicks = static_cast<int>(bench::option(argc, argv, "--cpu-ticks", 10'000 / 30));
     const std::int64_t phaseUs = bench::option(argc, argv, "--phase-us", 0);
 
+    const int zoom = static_cast<int>(bench::option(argc, argv, "--zoom", 1));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Both as the program's start-up has them: whole-number scales, and measures in screen pixels.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    if (mode == "ui" && zoom > 1)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
+    // Both sides send their pictures to the X server as the program's start-up chooses.
+    chooseDrawingTransport();
     QApplication app(argc, argv);
     mapInterfaceFace();
     bench::result("probe", mode);
     TickRecorder recorder(kPeriodNs, ticks, cpuFrom, cpuTicks);
     recorder.setWatchedThread(bench::currentTid());
     bench::plantedFault();
-    const Run run{recorder, phaseUs, static_cast<int>(bench::option(argc, argv, "--settle-ms", 300)),
-                  QString::fromStdString(bench::stringOption(argc, argv, "--title", ""))};
+    InstructionWindow instructions(static_cast<int>(bench::option(argc, argv, "--ir-from", 10)),
+                                   static_cast<int>(bench::option(argc, argv, "--ir-ticks", 40)));
+    const Run run{recorder,
+                  phaseUs,
+                  static_cast<int>(bench::option(argc, argv, "--settle-ms", 300)),
+                  QString::fromStdString(bench::stringOption(argc, argv, "--title", "")),
+                  zoom,
+                  instructions};
     return mode == "app" ? runApp(run) : runBaseline(run);
 }

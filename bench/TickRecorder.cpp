@@ -29,14 +29,12 @@ bool TickRecorder::record(std::int64_t wakeNs)
         m_cpuStartNs = bench::processCpuNs();
         m_sysStartNs = bench::processSystemCpuNs();
         m_cpuStartWall = wakeNs;
-        if (m_guiTid)
-            m_guiSwitchesStart = bench::threadVoluntarySwitches(m_guiTid);
+        m_switchesStart = bench::threadSwitches();
     } else if (n == m_cpuFrom + m_cpuTicks) {
         m_cpuNs = bench::processCpuNs() - m_cpuStartNs;
         m_sysNs = bench::processSystemCpuNs() - m_sysStartNs;
         m_cpuWallNs = wakeNs - m_cpuStartWall;
-        if (m_guiTid)
-            m_guiSwitches = bench::threadVoluntarySwitches(m_guiTid) - m_guiSwitchesStart;
+        m_switchesEnd = bench::threadSwitches();
     }
     return !done();
 }
@@ -59,7 +57,22 @@ void TickRecorder::report() const
         const double toTenSeconds = 10e9 / static_cast<double>(m_cpuWallNs);
         result("cpu_10s_ms", static_cast<double>(m_cpuNs) / 1e6 * toTenSeconds);
         result("cpu_sys_10s_ms", static_cast<double>(m_sysNs) / 1e6 * toTenSeconds);
-        if (m_guiSwitches >= 0)
-            result("gui_wakeups_per_tick", static_cast<double>(m_guiSwitches) / m_cpuTicks);
+        // Wake-ups per tick, thread by thread: the GUI thread, the timer's own (when it has one),
+        // and all the others together (Qt's X event reader, its painting pool).
+        const auto delta = [&](long tid) {
+            return bench::switchesOf(m_switchesEnd, tid) - bench::switchesOf(m_switchesStart, tid);
+        };
+        long all = 0;
+        for (const bench::ThreadSwitches& t : m_switchesEnd)
+            all += delta(t.tid);
+        const long gui = m_guiTid ? delta(m_guiTid) : 0;
+        const long timer = m_timerTid && m_timerTid != m_guiTid ? delta(m_timerTid) : 0;
+        const double ticks = m_cpuTicks;
+        result("wakeups_per_tick", static_cast<double>(all) / ticks);
+        if (m_guiTid)
+            result("gui_wakeups_per_tick", static_cast<double>(gui) / ticks);
+        if (m_timerTid && m_timerTid != m_guiTid)
+            result("timer_wakeups_per_tick", static_cast<double>(timer) / ticks);
+        result("other_wakeups_per_tick", static_cast<double>(all - gui - timer) / ticks);
     }
 }

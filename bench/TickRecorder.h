@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProbeSupport.h"
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -25,6 +27,8 @@ public:
     bool record(std::int64_t wakeNs);
     // The thread whose wake-ups over the CPU window are counted too (the GUI thread of a window).
     void setWatchedThread(long tid) { m_guiTid = tid; }
+    // The timer's own thread, when it is not the GUI thread: its wake-ups get a row of their own.
+    void setTimerThread(long tid) { m_timerTid = tid; }
     // Safe from any thread while the ticking thread records.
     bool done() const { return count() >= m_ticks; }
     int count() const { return m_recorded.load(std::memory_order_acquire); }
@@ -44,8 +48,10 @@ private:
     std::int64_t m_sysStartNs = 0;
     std::int64_t m_sysNs = 0;
     long m_guiTid = 0;
-    long m_guiSwitchesStart = 0;
-    long m_guiSwitches = -1;
+    std::atomic<long> m_timerTid{0};
+    // Every thread's switches at the CPU window's start and end.
+    std::vector<bench::ThreadSwitches> m_switchesStart;
+    std::vector<bench::ThreadSwitches> m_switchesEnd;
     std::int64_t m_cpuWallNs = 0;
     std::vector<std::int64_t> m_wakes;
     // Ticks recorded so far: the vectors belong to the ticking thread, this is what others read.

@@ -1,9 +1,11 @@
-// bench_timer: the bare timer service against BL-sleep, without Qt.
-//   bench_timer service|sleep [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M]
+// bench_timer: the bare timer service against the kernel's floor, without Qt.
+//   bench_timer service|floor [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M]
 // "service" arms one 30 ms timer of PeriodicTimerService and records each callback's wake-up.
-// "sleep" is BL-sleep: a thread looping on std::this_thread::sleep_for(30 ms); its drift is what
-// a relative sleep accumulates. Both are read against the same fixed grid (GridFigures): the
-// service's from one period before its first deadline, BL-sleep's from its start.
+// "floor" is BL-floor: a thread sleeping with clock_nanosleep(TIMER_ABSTIME) to each point of the
+// grid, with the same timer slack and scheduler slice as the service's thread: the earliest a
+// thread can be woken for a deadline, what no timer can beat. Both are read against the same
+// fixed grid (GridFigures): the service's from one period before its first deadline, BL-floor's
+// from its start.
 // BENCH_FAULT=skip|burst|drift plants a fault in the service run (see plantedFault). --phase-us places the run's start on a shared 30 ms grid
 // (see phaseStartNs), so that probes run side by side keep out of each other's way.
 #include "ProbeSupport.h"
@@ -15,6 +17,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -76,13 +80,16 @@ int runService(int ticks, int cpuFrom, int cpuTicks)
     return 0;
 }
 
-int runSleep(int ticks, int cpuFrom, int cpuTicks)
+int runFloor(int ticks, int cpuFrom, int cpuTicks)
 {
     TickRecorder recorder(kPeriodNs, ticks, cpuFrom, cpuTicks);
     std::thread loop([&] {
-        recorder.setGridStart(bench::nowNs());
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+        PeriodicTimerService::requestPromptWakeups();
+        const std::int64_t start = bench::nowNs();
+        recorder.setGridStart(start);
+        for (std::int64_t k = 1;; ++k) {
+            bench::sleepUntilAbsoluteNs(start + k * kPeriodNs);
             if (!recorder.record(bench::nowNs()))
                 break;
         }
@@ -105,8 +112,8 @@ int main(int argc, char** argv)
     bench::plantedFault();
     if (mode == "service")
         return runService(ticks, cpuFrom, cpuTicks);
-    if (mode == "sleep")
-        return runSleep(ticks, cpuFrom, cpuTicks);
-    std::fprintf(stderr, "usage: bench_timer service|sleep [--ticks N] [--phase-us P]\n");
+    if (mode == "floor")
+        return runFloor(ticks, cpuFrom, cpuTicks);
+    std::fprintf(stderr, "usage: bench_timer service|floor [--ticks N] [--phase-us P]\n");
     return 2;
 }

@@ -51,10 +51,12 @@ run_without_bus nobus_home_app "$work/home" 1 0 app="$bin/bench_app" | grep proc
 run_without_bus nobus_home_blqt "$work/home" 1 0 blqt="$bin/bench_bl_qt" | grep processes_left
 
 # The same start-up where a session bus is there, as on a desktop: the normal time that the one
-# without a bus is held to, taken in the same minute on the same display.
+# without a bus is held to, taken in the same minute on the same display, with as many runs and
+# as many untimed ones first, so that like is compared with like.
 home_with_bus="$work/home-with-bus"
 mkdir "$home_with_bus"
 DISPLAY=":$(cat "$work/display")" HOME="$home_with_bus" XDG_RUNTIME_DIR="$work/runtime" BIN="$bin" \
+    RUNS="${NOBUS_RUNS:-7}" WARMUP="${NOBUS_WARMUP:-2}" \
     dbus-run-session -- sh -c 'exec env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
         HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
-        timeout 300 "$BIN/bench_startup" --runs 7 --warmup 2 app="$BIN/bench_app"' | sed "s/^/withbus_/"
+        timeout 300 "$BIN/bench_startup" --runs "$RUNS" --warmup "$WARMUP" app="$BIN/bench_app"' | sed "s/^/withbus_/"

@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # Builds the benchmark suite (bench/) in build-bench, runs every probe and prints the table of
-# ratios against the baselines (BL-sleep, BL-UI, BL-Qt), whether each goal holds, and the
-# machine it ran on. Takes about three minutes plus the build; everything it writes stays in
-# build-bench/results (table.md is the table as printed).
+# ratios against the baselines (BL-floor, BL-UI, BL-Qt), whether each goal holds, and the
+# machine it ran on. Takes about twenty minutes plus the build; everything it writes stays in
+# build-bench/results (table.md is the table as printed), or in BENCH_RESULTS when given.
+# BENCH_RUNS (5) sets the interleaved runs each figure is the median of, BENCH_TICKS (500) the
+# ticks of each spinning run, BENCH_ZOOMS ("1 2 3 4") the zooms measured.
 #
 # How the run is laid out, and why:
-# - The four 1000-tick runs (our window, BL-UI, the bare timer service, BL-sleep: 30 s each) run
-#   side by side, each on its own phase of one shared 30 ms grid (7.5 ms apart), so their
-#   wake-ups never coincide; each sleeps more than 99 % of the time, so on two cores they do not
-#   queue behind each other. The rest probes (10 s each) run beside them: at rest they do
-#   nothing at all. The 10 s CPU windows are taken inside the 1000-tick runs.
+# - Run after run, each zoom in turn (a different zoom first in each run), our window and BL-UI
+#   at that zoom spin side by side, each on its own phase of one shared 30 ms grid (7.5 ms
+#   apart), so their wake-ups never coincide; each sleeps most of the time, so on two cores they
+#   do not queue behind each other. With the 1x pair run the bare timer service, BL-floor and the
+#   rest probes (10 s each, doing nothing at all). The 10 s CPU windows are taken inside the
+#   spinning runs. A figure is the median of the runs, a goal holds when it holds in every run.
 # - Every window runs on a private Xvfb that this script starts (-displayfd), so a frame is one
 #   the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events.
-# - The same set runs again beside 2 × nproc busy threads (bench_load).
+# - The same set runs again beside 2 x nproc busy threads (bench_load).
 # - Start-up runs alone, program after program, under a private Xvfb, idle and loaded, and once
 #   more with no session bus to reach and no usable HOME (bench/startup_no_bus.sh).
-# - The CPU-bound probes (40 000 games, callgrind) run after the timed ones, never beside them,
-#   on the headless platform; the in-process tick benchmark runs last, alone.
+# - The CPU-bound probes (instructions per tick under callgrind on the X server, 40 000 games)
+#   run after the timed ones, never beside them; the in-process tick benchmark runs last, alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +33,10 @@ cmake --build "$build" -j "$jobs" --target bench_app bench_bl_qt bench_growth be
     bench_spin bench_startup bench_tick bench_timer
 
 bin=$build/bench
-results=$build/results
+results=${BENCH_RESULTS:-$build/results}
+runs=${BENCH_RUNS:-5}
+ticks=${BENCH_TICKS:-500}
+read -r -a zooms <<<"${BENCH_ZOOMS:-1 2 3 4}"
 rm -rf "$results"
 mkdir -p "$results/idle" "$results/load"
 
@@ -41,12 +47,16 @@ stop_more() {
     for pid in "${watch_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "${load_pid:-}" ] && kill "$load_pid" 2>/dev/null || true
 }
-# A private X server for every window, and the scratch folder $work.
+# A private X server for every window, and the scratch folder $work: large enough for both
+# spinning windows side by side at 4x, and the rest probes' windows apart from them.
+XVFB_SCREEN=1600x1200x24
 . tests/support/private_xvfb.sh
 display=$DISPLAY
 export QT_QPA_PLATFORM=xcb
 
 export XDG_RUNTIME_DIR="$work"
+# The program's rest and start-up probes read the zoom a player chose: none here.
+export XDG_CONFIG_HOME="$work/config"
 unset BENCH_FAULT  # planted faults are for the suite's own tests (bench/check-fault.sh)
 load_threads=$((2 * jobs))
 
@@ -59,6 +69,7 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
     echo "qt=${qt_version%%+*}"
     echo "date=$(date -u +%Y-%m-%d)"
     echo "load_threads=$load_threads"
+    echo "loadavg=$(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$results/machine.txt"
 
 
@@ -77,31 +88,47 @@ wait_all() {
     [ "$failed" = 0 ] || echo "warning: a probe failed; its figures show as n/a" >&2
 }
 
-measure() { # idle|load
-    local dir=$results/$1
-    echo "== $1: 1000 ticks of each timer, rest windows (about 35 s)"
-    probe "$dir/service.txt" "$bin/bench_timer" service --phase-us 0
-    probe "$dir/sleep.txt" "$bin/bench_timer" sleep --phase-us 7500
+# One spinning pair at one zoom, with the bare timers and the rest probes beside the 1x pair.
+spin() { # DIR ZOOM
+    local dir=$1 z=$2 which grid
+    mkdir -p "$dir"
+    if [ "$z" = 1 ]; then
+        probe "$dir/service.txt" "$bin/bench_timer" service --phase-us 0 --ticks "$ticks"
+        probe "$dir/floor.txt" "$bin/bench_timer" floor --phase-us 7500 --ticks "$ticks"
+        probe "$dir/rest_app.txt" "$bin/bench_app" --rest 10
+        probe "$dir/rest_qt.txt" "$bin/bench_bl_qt" --rest 10
+    fi
     for which in ui app; do
-        /usr/bin/python3 bench/frame_pacing.py watch --title "bench-spin-$which" --out "$dir/server_$which.raw" \
-            --timeout 110 2>"$dir/server_$which.log" &
+        /usr/bin/python3 bench/frame_pacing.py watch --title "bench-spin-$which" --out "$dir/server_$which.z$z.raw" \
+            --timeout 110 2>"$dir/server_$which.z$z.log" &
         watch_pids+=($!)
     done
-    probe "$dir/ui.txt" "$bin/bench_spin" ui --phase-us 15000 --title bench-spin-ui --settle-ms 1500
-    probe "$dir/app.txt" "$bin/bench_spin" app --phase-us 22500 --title bench-spin-app --settle-ms 1500
-    probe "$dir/rest_app.txt" "$bin/bench_app" --rest 10
-    probe "$dir/rest_qt.txt" "$bin/bench_bl_qt" --rest 10
+    probe "$dir/ui.z$z.txt" "$bin/bench_spin" ui --zoom "$z" --ticks "$ticks" --phase-us 15000 --title bench-spin-ui \
+        --settle-ms 1500
+    probe "$dir/app.z$z.txt" "$bin/bench_spin" app --zoom "$z" --ticks "$ticks" --phase-us 22500 \
+        --title bench-spin-app --settle-ms 1500
     wait_all
     for pid in "${watch_pids[@]}"; do wait "$pid" || echo "warning: a frame-pacing probe failed" >&2; done
     watch_pids=()
     for which in ui app; do
-        grid=$(sed -n 's/^grid_start_ns=//p' "$dir/$which.txt")
-        /usr/bin/python3 bench/frame_pacing.py figures "$dir/server_$which.raw" --grid-start "${grid:-0}" \
-            --frames 1000 >"$dir/server_$which.txt" 2>>"$dir/server_$which.log" || true
+        grid=$(sed -n 's/^grid_start_ns=//p' "$dir/$which.z$z.txt")
+        /usr/bin/python3 bench/frame_pacing.py figures "$dir/server_$which.z$z.raw" --grid-start "${grid:-0}" \
+            --frames "$ticks" >"$dir/server_$which.z$z.txt" 2>>"$dir/server_$which.z$z.log" || true
+    done
+}
+
+measure() { # idle|load
+    local r i z
+    echo "== $1: $runs runs of $ticks ticks at zoom ${zooms[*]} (about $((runs * ${#zooms[@]} * (ticks * 30 / 1000 + 3))) s)"
+    for r in $(seq "$runs"); do
+        for i in "${!zooms[@]}"; do
+            z=${zooms[$(((i + r - 1) % ${#zooms[@]}))]}
+            spin "$results/run$r/$1" "$z"
+        done
     done
     echo "== $1: start-up to first frame under Xvfb"
     timeout 120 "$bin/bench_startup" --runs 7 --warmup 2 \
-        app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$dir/startup.txt" 2>"$dir/startup.log" \
+        app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$results/$1/startup.txt" 2>"$results/$1/startup.log" \
         || echo "warning: start-up runs failed" >&2
 }
 
@@ -115,20 +142,29 @@ kill "$load_pid"
 wait "$load_pid" 2>/dev/null || true
 load_pid=""
 
+echo "== instructions per tick under callgrind, on the X server, at zoom ${zooms[*]}"
+if command -v valgrind >/dev/null 2>&1; then
+    for r in $(seq "$runs"); do
+        for z in "${zooms[@]}"; do
+            for which in app ui; do
+                ./bench/count-instructions.sh "$which" "$z" "$bin" "$work" >>"$results/run$r/ir.txt" \
+                    || echo "warning: no instruction count for $which at ${z}x" >&2
+            done
+        done
+    done
+fi
+
 export QT_QPA_PLATFORM=offscreen
-echo "== 40 000 games; instructions per tick under callgrind"
+echo "== 40 000 games; instructions per tick of the rules alone under callgrind"
 probe "$results/growth.txt" "$bin/bench_growth" --games 40000
 if command -v valgrind >/dev/null 2>&1; then
     (
-        ticks=200
-        for which in app ui core; do
-            valgrind --tool=callgrind --toggle-collect='*runTicks*' \
-                --callgrind-out-file="$work/callgrind.$which" "$bin/bench_tick" --callgrind "$which" "$ticks" \
-                >"$work/callgrind.$which.out" 2>"$work/callgrind.$which.log"
-            total=$(sed -n 's/^totals: //p' "$work/callgrind.$which")
-            done_ticks=$(sed -n 's/^ticks=//p' "$work/callgrind.$which.out")
-            echo "${which}_ir_per_tick=$((total / done_ticks))"
-        done
+        valgrind --tool=callgrind --toggle-collect='*runTicks*' \
+            --callgrind-out-file="$work/callgrind.core" "$bin/bench_tick" --callgrind core 200 \
+            >"$work/callgrind.core.out" 2>"$work/callgrind.core.log"
+        total=$(sed -n 's/^totals: //p' "$work/callgrind.core")
+        done_ticks=$(sed -n 's/^ticks=//p' "$work/callgrind.core.out")
+        echo "core_ir_per_tick=$((total / done_ticks))"
     ) >"$results/callgrind.txt" &
     pids+=($!)
 fi

@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "platform/WaylandExit.h"
 #include "startup/CommandLine.h"
+#include "startup/DrawingTransport.h"
 #include "startup/OpenDisplay.h"
 #include "startup/ScaleFactor.h"
 #include "startup/StartUpGuards.h"
@@ -40,6 +41,7 @@ StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks&
         return started;
     }
     settleScaleFactor();
+    chooseDrawingTransport();
     started.application = openDisplay(argc, argv);
     if (hooks.afterDisplay)
         hooks.afterDisplay();

@@ -33,30 +33,59 @@ void TZoomedPainting::paintsItsOwnSquares(QWidget* widget)
     connect(widget, &QObject::destroyed, &painting, [widget] { instance().m_ownSquares.remove(widget); });
 }
 
+namespace {
+
+// One row of the picture, each pixel n times over. With n known when it is compiled the copy
+// unrolls: it is most of what a zoomed spin tick costs.
+template <int N> void widenRow(const QRgb* in, QRgb* out, int width)
+{
+    for (int x = 0; x < width; ++x)
+        for (int i = 0; i < N; ++i)
+            out[x * N + i] = in[x];
+}
+
+void widenRow(const QRgb* in, QRgb* out, int width, int n)
+{
+    switch (n) {
+    case 2: widenRow<2>(in, out, width); break;
+    case 3: widenRow<3>(in, out, width); break;
+    case 4: widenRow<4>(in, out, width); break;
+    default:
+        for (int x = 0; x < width; ++x)
+            std::fill_n(out + x * n, n, in[x]);
+    }
+}
+
+}  // namespace
+
 void TZoomedPainting::drawInSquares(QPainter& painter, QPoint to, const QImage& picture, const QRect& from)
 {
-    const int n = static_cast<int>(std::lround(painter.device()->devicePixelRatioF() / picture.devicePixelRatio()));
+    // Asked once: Qt looks a zoomed screen's factor up by name each time.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const int n = static_cast<int>(std::lround(ratio / picture.devicePixelRatio()));
     if (n <= 1 || picture.format() != QImage::Format_RGB32 || !picture.rect().contains(from)) {
         painter.drawImage(QRectF(to, QSizeF(from.size()) / picture.devicePixelRatio()), picture, from);
         return;
     }
     const QSize size = from.size() * n;
-    QImage squares(size, QImage::Format_RGB32);
+    // Kept from one paint to the next: a spin tick asks for the same three reels every time.
+    static QImage squares;
+    if (squares.size() != size)
+        squares = QImage(size, QImage::Format_RGB32);
     uchar* out = squares.bits();
     const qsizetype stride = squares.bytesPerLine();
+    const int width = from.width();
+    const std::size_t rowBytes = static_cast<std::size_t>(size.width()) * sizeof(QRgb);
     for (int y = 0; y < from.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(from.y() + y)) + from.x();
-        auto* first = reinterpret_cast<QRgb*>(out + y * n * stride);
-        for (int x = 0; x < from.width(); ++x)
-            for (int i = 0; i < n; ++i)
-                first[x * n + i] = in[x];
+        uchar* first = out + y * n * stride;
+        widenRow(in, reinterpret_cast<QRgb*>(first), width, n);
         for (int i = 1; i < n; ++i)
-            std::memcpy(out + (y * n + i) * stride, first, static_cast<std::size_t>(size.width()) * sizeof(QRgb));
+            std::memcpy(first + i * stride, first, rowBytes);
     }
     // A picture of the painter's own ratio is copied onto it pixel for pixel, in bands: Qt hands
     // a copy of more than about 96 rows to its thread pool and waits for it, a sleep and a wake-up
     // of several threads for every reel and tick.
-    const qreal ratio = painter.device()->devicePixelRatioF();
     squares.setDevicePixelRatio(ratio);
     constexpr int kBandRows = 32;
     for (int top = 0; top < size.height(); top += kBandRows) {

@@ -8,3 +8,7 @@
 // for any value of it, so the user's own 0 is taken to mean "on" and the variable is dropped.
 // Call before the application object exists, while main is the only thread.
 void chooseDrawingTransport();
+
+// Once the display is open (Qt has read the variable), the environment is the user's again, so
+// that what the game starts (the browser the About box opens) draws as the user chose.
+void handDrawingTransportBack();

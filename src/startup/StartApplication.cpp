@@ -43,6 +43,7 @@ StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks&
     settleScaleFactor();
     chooseDrawingTransport();
     started.application = openDisplay(argc, argv);
+    handDrawingTransportBack();
     if (hooks.afterDisplay)
         hooks.afterDisplay();
     // Qt names the X window class after the application: an ASCII one that the desktop entry

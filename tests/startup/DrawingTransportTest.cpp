@@ -41,6 +41,8 @@ TEST(DrawingTransport, SharedMemoryOffUnlessTheUserChose)
             qunsetenv(kVariable);
         chooseDrawingTransport();
         EXPECT_EQ(variable(), c.after) << "given " << c.given.value_or("(not set)");
+        handDrawingTransportBack();
+        EXPECT_EQ(variable(), c.given) << "what the game starts sees the user's own";
     }
     qunsetenv(kVariable);
 }

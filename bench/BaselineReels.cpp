@@ -43,7 +43,7 @@ void BaselineReels::tickReels()
         const int n = m_zoom;
         const qsizetype rowBytes = qsizetype(kCell) * n * 4;
         uchar* out = m_surface.bits() + qsizetype(kReelWindows[i].y() * n) * m_surface.bytesPerLine()
-                   + qsizetype(kReelWindows[i].x() * n) * 4;
+            + qsizetype(kReelWindows[i].x() * n) * 4;
         const uchar* in = m_strip.constBits() + qsizetype(m_pos[i] * n) * m_strip.bytesPerLine();
         for (int row = 0; row < kCell * n; ++row)
             std::memcpy(out + row * m_surface.bytesPerLine(), in + row * m_strip.bytesPerLine(), std::size_t(rowBytes));

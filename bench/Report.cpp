@@ -216,9 +216,8 @@ void row(const std::string& figure, const std::string& when, const Series& ours,
          const std::string& baseName, const std::string& unit, Goal goal, double limit, Floor floor = {})
 {
     const bool plus = goal == Goal::Plus;
-    const Series ratio = pairwise(ours, base, [plus](double o, double b) {
-        return plus ? std::optional<double>(o - b) : ratioOf(o, b);
-    });
+    const Series ratio = pairwise(
+        ours, base, [plus](double o, double b) { return plus ? std::optional<double>(o - b) : ratioOf(o, b); });
     std::string holds;
     if (goal != Goal::None) {
         ++g_goals;
@@ -274,8 +273,9 @@ void row(const std::string& figure, const std::string& when, const Series& ours,
     std::string ratioColumn = r ? format(r, "") : "—";
     if (r && plus)
         ratioColumn = (r->median >= 0 ? "+" : "") + ratioColumn;
-    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", figure.c_str(), when.c_str(), format(spread(ours), unit).c_str(),
-                baseColumn.c_str(), ratioColumn.c_str(), goalColumn.c_str(), holds.c_str());
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", figure.c_str(), when.c_str(),
+                format(spread(ours), unit).c_str(), baseColumn.c_str(), ratioColumn.c_str(), goalColumn.c_str(),
+                holds.c_str());
 }
 
 std::vector<std::string> runFolders(const std::string& dir)
@@ -393,8 +393,8 @@ int main(int argc, char** argv)
             // Drift: the least-squares slope of the lateness, times 1000 ticks. A creep of 1 µs a
             // tick would be 1000 µs here; the goal is that absolute figure.
             const Series drift = map(series(app, "drift_slope_ns_per_tick"), magnitude);
-            row("Drift (slope × 1000 ticks)", at, drift, map(series(ui, "drift_slope_ns_per_tick"), magnitude),
-                "BL-UI", "µs", Goal::Below, 1000);
+            row("Drift (slope × 1000 ticks)", at, drift, map(series(ui, "drift_slope_ns_per_tick"), magnitude), "BL-UI",
+                "µs", Goal::Below, 1000);
             row("Drift of the frames where drawn (slope × 1000)", at,
                 map(series(app, "paint_drift_slope_ns_per_tick"), magnitude),
                 map(series(ui, "paint_drift_slope_ns_per_tick"), magnitude), "BL-UI", "µs", Goal::None, 0);
@@ -420,7 +420,8 @@ int main(int argc, char** argv)
             series(floorRun, "late_p99_us"), "BL-floor", "µs", Goal::AtMost, 1.2);
         row("Bare service deadlines with no tick", when, series(when + "/service", "missed"),
             series(floorRun, "missed"), "BL-floor", "", countGoal, countLimit);
-        row("Bare service drift (slope × 1000 ticks)", when, map(series(when + "/service", "drift_slope_ns_per_tick"), magnitude),
+        row("Bare service drift (slope × 1000 ticks)", when,
+            map(series(when + "/service", "drift_slope_ns_per_tick"), magnitude),
             map(series(floorRun, "drift_slope_ns_per_tick"), magnitude), "BL-floor", "µs", Goal::Below, 1000);
         row("CPU over 10 s at rest", when, series(when + "/rest_app", "rest_cpu_10s_ms"),
             series(when + "/rest_qt", "rest_cpu_10s_ms"), "BL-Qt", "ms", Goal::AtMost, 1.0, Floor{0.2});
@@ -442,8 +443,8 @@ int main(int argc, char** argv)
                 "BL-UI", "µs", Goal::None, 0);
             row("Peak RSS at first frame", "idle", series("idle/startup", "app_rss_peak_kb"),
                 series("idle/startup", "blqt_rss_peak_kb"), "BL-Qt", "KiB", Goal::AtMost, 1.1);
-            row("USS at first frame", "idle", series("idle/startup", "app_uss_kb"), series("idle/startup", "blqt_uss_kb"),
-                "BL-Qt", "KiB", Goal::None, 0);
+            row("USS at first frame", "idle", series("idle/startup", "app_uss_kb"),
+                series("idle/startup", "blqt_uss_kb"), "BL-Qt", "KiB", Goal::None, 0);
         }
     }
     // No session bus and no usable HOME, as under a bare service manager: the program must start
@@ -457,8 +458,8 @@ int main(int argc, char** argv)
     // noise floor) in the baseline column. One chunk lost every game would be 32 bytes or more.
     const auto games = series("growth", "games");
     row("Heap growth per game (" + (games.empty() || !games[0] ? std::string("n/a") : format(*games[0])) + " games)",
-        "any", series("growth", "heap_b_per_game_slope"), series("growth", "heap_b_per_game_slope_se"),
-        "noise floor ±", "B", Goal::Below, 1.0);
+        "any", series("growth", "heap_b_per_game_slope"), series("growth", "heap_b_per_game_slope_se"), "noise floor ±",
+        "B", Goal::Below, 1.0);
     row("RSS growth per 1000 games", "any", series("growth", "rss_kb_per_1000_games_slope"),
         series("growth", "rss_kb_per_1000_games_slope_se"), "noise floor ±", "KiB", Goal::None, 0);
 

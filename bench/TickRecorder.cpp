@@ -59,9 +59,8 @@ void TickRecorder::report() const
         result("cpu_sys_10s_ms", static_cast<double>(m_sysNs) / 1e6 * toTenSeconds);
         // Wake-ups per tick, thread by thread: the GUI thread, the timer's own (when it has one),
         // and all the others together (Qt's X event reader, its painting pool).
-        const auto delta = [&](long tid) {
-            return bench::switchesOf(m_switchesEnd, tid) - bench::switchesOf(m_switchesStart, tid);
-        };
+        const auto delta
+            = [&](long tid) { return bench::switchesOf(m_switchesEnd, tid) - bench::switchesOf(m_switchesStart, tid); };
         long all = 0;
         for (const bench::ThreadSwitches& t : m_switchesEnd)
             all += delta(t.tid);

@@ -29,9 +29,8 @@ TEST(DrawingTransport, SharedMemoryOffUnlessTheUserChose)
         std::optional<std::string> after;  // what Qt reads: any value, even empty, turns it off
     } cases[] = {
         {std::nullopt, "1"},  // not set: off
-        {"1", "1"},           // the user's own: kept
-        {"yes", "yes"},
-        {"", ""},
+        {"1", "1"},  // the user's own: kept
+        {"yes", "yes"},      {"", ""},
         {"0", std::nullopt},  // the user's 0: shared memory on, so Qt must not see the variable
     };
     for (const auto& c : cases) {

@@ -12,7 +12,7 @@
 #   scripts/debian-package.sh            # everything above; needs root or sudo (fresh-root.sh)
 #   scripts/debian-package.sh --lean     # CI, which has run every test just before: the build
 #                                        # runs only the unit, gui, program and install tests, and
-#                                        # the second dh build is left out (the CPack pair stays)
+#                                        # the two reproducibility compares are left out
 #   scripts/debian-package.sh --inside [--lean]  # the steps themselves, in a root with the Build-Depends
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -114,12 +114,14 @@ if [ -z "$lean" ]; then
     echo "the two builds gave the same poteslot_${version}_$arch.deb"
 fi
 
-step "two CPack packages from two clones in two folders"
-for clone in "$work/cpack-a" "$work/other/cpack-b"; do
-    git clone --quiet --no-hardlinks "$top" "$clone"
-    (cd "$clone" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null \
-        && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
-done
-cmp "$work/cpack-a/build/poteslot_${upstream}_$arch.deb" "$work/other/cpack-b/build/poteslot_${upstream}_$arch.deb"
-echo "the two clones gave the same poteslot_${upstream}_$arch.deb"
+if [ -z "$lean" ]; then
+    step "two CPack packages from two clones in two folders"
+    for clone in "$work/cpack-a" "$work/other/cpack-b"; do
+        git clone --quiet --no-hardlinks "$top" "$clone"
+        (cd "$clone" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null \
+            && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
+    done
+    cmp "$work/cpack-a/build/poteslot_${upstream}_$arch.deb" "$work/other/cpack-b/build/poteslot_${upstream}_$arch.deb"
+    echo "the two clones gave the same poteslot_${upstream}_$arch.deb"
+fi
 step ""

@@ -86,8 +86,10 @@ cp "$first"/poteslot_* "$first"/poteslot-dbgsym_* "$out/"
 
 step "test counts of the build"
 grep -E "tests passed, " "$out/build.log" || true
+echo "skipped:"
+sed -n '/^The following tests did not run:/,/^[^\t]/{/^\t/p}' "$out/build.log"
 # CTest keeps a skipped test's words in its log only: each test's name, then what it said.
-echo "skipped, and why:"
+echo "what they said:"
 awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
      /^skipped: / { print "\t" name ": " substr($0, 10); prev = $0; next }
      prev ~ /: Skipped$/ && $0 != "" { print "\t" name ": " $0 }

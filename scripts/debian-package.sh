@@ -12,7 +12,7 @@
 #   scripts/debian-package.sh            # everything above; needs root or sudo (fresh-root.sh)
 #   scripts/debian-package.sh --lean     # CI, which has run every test just before: the build
 #                                        # runs only the unit, gui, program and install tests, and
-#                                        # the second dh build is left out (the CPack pair stays)
+#                                        # the two reproducibility compares are left out
 #   scripts/debian-package.sh --inside [--lean]  # the steps themselves, in a root with the Build-Depends
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -86,8 +86,14 @@ cp "$first"/poteslot_* "$first"/poteslot-dbgsym_* "$out/"
 
 step "test counts of the build"
 grep -E "tests passed, " "$out/build.log" || true
-echo "skipped, each with its reason in build.log:"
+echo "skipped:"
 sed -n '/^The following tests did not run:/,/^[^\t]/{/^\t/p}' "$out/build.log"
+# CTest keeps a skipped test's words in its log only: each test's name, then what it said.
+echo "what they said:"
+awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+     /^skipped: / { print "\t" name ": " substr($0, 10); prev = $0; next }
+     prev ~ /: Skipped$/ && $0 != "" { print "\t" name ": " $0 }
+     { prev = $0 }' "$first"/poteslot-"$upstream"/obj-*/Testing/Temporary/LastTest.log | sort -u
 
 step "lintian"
 lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \
@@ -110,12 +116,14 @@ if [ -z "$lean" ]; then
     echo "the two builds gave the same poteslot_${version}_$arch.deb"
 fi
 
-step "two CPack packages from two clones in two folders"
-for clone in "$work/cpack-a" "$work/other/cpack-b"; do
-    git clone --quiet --no-hardlinks "$top" "$clone"
-    (cd "$clone" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null \
-        && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
-done
-cmp "$work/cpack-a/build/poteslot_${upstream}_$arch.deb" "$work/other/cpack-b/build/poteslot_${upstream}_$arch.deb"
-echo "the two clones gave the same poteslot_${upstream}_$arch.deb"
+if [ -z "$lean" ]; then
+    step "two CPack packages from two clones in two folders"
+    for clone in "$work/cpack-a" "$work/other/cpack-b"; do
+        git clone --quiet --no-hardlinks "$top" "$clone"
+        (cd "$clone" && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null \
+            && cmake --build build -j "$jobs" >/dev/null && cmake --build build --target package >/dev/null)
+    done
+    cmp "$work/cpack-a/build/poteslot_${upstream}_$arch.deb" "$work/other/cpack-b/build/poteslot_${upstream}_$arch.deb"
+    echo "the two clones gave the same poteslot_${upstream}_$arch.deb"
+fi
 step ""

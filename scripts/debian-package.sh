@@ -10,9 +10,9 @@
 # The packages, the build log and lintian's report land in debian-package-out/.
 #
 #   scripts/debian-package.sh            # everything above; needs root or sudo (fresh-root.sh)
-#   scripts/debian-package.sh --lean     # CI, which has run every test just before: the build
-#                                        # runs only the unit, gui, program and install tests, and
-#                                        # the two reproducibility compares are left out
+#   scripts/debian-package.sh --lean     # CI, which has run every test twice just before: the
+#                                        # package built without its tests (the nocheck profile),
+#                                        # lintian and the installed package's tests only
 #   scripts/debian-package.sh --inside [--lean]  # the steps themselves, in a root with the Build-Depends
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,9 +32,16 @@ if [ "${1:-}" != --inside ]; then
     rm -rf debian-package-out
     # What the autopkgtest needs besides the package's own dependencies, from debian/tests/control.
     test_depends=$(sed -n '/^Depends:/,/^[A-Z]/{/^ /{s/[ ,]//g;/^poteslot$/d;p}}' debian/tests/control | sort -u | tr '\n' ' ')
+    # The package's own fixed dependencies (the font), which the installed tests need and a lean
+    # root, without the test-only Build-Depends, would otherwise lack once offline.
+    runtime_depends=$(sed -n '/^Package: poteslot$/,/^$/p' debian/control \
+        | sed -n '/^Depends:/,/^[A-Z]/{/^ /{s/[ ,]//g;/^\$/d;p}}' | tr '\n' ' ')
+    # A lean build installs only what the nocheck profile builds with.
+    profile=""
+    [ -z "$lean" ] || profile="-P nocheck"
     set +e
     ./scripts/fresh-root.sh --variant buildd --no-home --offline \
-        --prepare "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian $test_depends >/dev/null" \
+        --prepare "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends $profile ./ >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian $test_depends $runtime_depends >/dev/null" \
         --copy-out debian-package-out \
         ./scripts/debian-package.sh --inside $lean
     rc=$?
@@ -55,7 +62,11 @@ upstream=${version%-*}
 arch=$(dpkg --print-architecture)
 jobs=$(nproc 2>/dev/null || echo 2)
 export DEB_BUILD_OPTIONS="parallel=$jobs"
-[ -z "$lean" ] || export POTESLOT_TEST_LABELS="unit|gui|program|install"
+build_args=()
+if [ -n "$lean" ]; then
+    DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck"
+    build_args=(-Pnocheck)
+fi
 step_started=$SECONDS
 step_name=""
 step() { # NAME: ends the step before, saying how long it took, and begins this one
@@ -80,20 +91,22 @@ build_in() { # FOLDER [EXTRA dpkg-buildpackage ARGS]: unpack the source package 
 }
 
 step "building the source and binary packages in $work/a"
-build_in "$work/a" >"$out/build.log" 2>&1 || { tail -80 "$out/build.log"; exit 1; }
+build_in "$work/a" "${build_args[@]}" >"$out/build.log" 2>&1 || { tail -80 "$out/build.log"; exit 1; }
 first=$work/a
 cp "$first"/poteslot_* "$first"/poteslot-dbgsym_* "$out/"
 
-step "test counts of the build"
-grep -E "tests passed, " "$out/build.log" || true
-echo "skipped:"
-sed -n '/^The following tests did not run:/,/^[^\t]/{/^\t/p}' "$out/build.log"
-# CTest keeps a skipped test's words in its log only: each test's name, then what it said.
-echo "what they said:"
-awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
-     /^skipped: / { print "\t" name ": " substr($0, 10); prev = $0; next }
-     prev ~ /: Skipped$/ && $0 != "" { print "\t" name ": " $0 }
-     { prev = $0 }' "$first"/poteslot-"$upstream"/obj-*/Testing/Temporary/LastTest.log | sort -u
+if [ -z "$lean" ]; then
+    step "test counts of the build"
+    grep -E "tests passed, " "$out/build.log" || true
+    echo "skipped:"
+    sed -n '/^The following tests did not run:/,/^[^\t]/{/^\t/p}' "$out/build.log"
+    # CTest keeps a skipped test's words in its log only: each test's name, then what it said.
+    echo "what they said:"
+    awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+         /^skipped: / { print "\t" name ": " substr($0, 10); prev = $0; next }
+         prev ~ /: Skipped$/ && $0 != "" { print "\t" name ": " $0 }
+         { prev = $0 }' "$first"/poteslot-"$upstream"/obj-*/Testing/Temporary/LastTest.log | sort -u
+fi
 
 step "lintian"
 lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \

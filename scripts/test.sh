@@ -24,5 +24,7 @@ fi
 for preset in default asan; do
     echo "== $preset build and tests"
     build "$preset"
-    ctest --preset "$preset" -j "$jobs"
+    # Two tests more than the cores: many of them wait on real timers and display servers
+    # rather than compute, and those that must not share the machine run alone (RUN_SERIAL).
+    ctest --preset "$preset" -j "$((jobs + 2))"
 done

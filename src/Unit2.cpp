@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -27,6 +28,21 @@ QLabel* makeLabel(QWidget* parent, QPoint at, const char* text, int pixels = kFo
     return label;
 }
 
+// The icon's own 32x32 picture in the top left corner, pixel for pixel at any zoom: a QLabel
+// asks the icon again for a picture at the screen's ratio, which when zoomed is a smoothed
+// enlargement, then shrunk into the 1x picture.
+class IconPicture : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(contentsRect().topLeft(), pixmap());
+    }
+};
+
 }  // namespace
 
 TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
@@ -39,10 +55,11 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     setFont(interfaceFont(kFontPixels));
     setFixedSize(kClientWidth, kClientHeight);
 
-    Image1 = new QLabel(this);
+    Image1 = new IconPicture(this);
     Image1->setGeometry(8, 8, 35, 35);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QIcon(QString::fromLatin1(Pictures::mainIcon)).pixmap(32, 32));
+    // The icon's own 32x32 image, not one made for the screen's ratio.
+    Image1->setPixmap(QIcon(QString::fromLatin1(Pictures::mainIcon)).pixmap(QSize(32, 32), 1.0));
 
     OKButton = new QPushButton(QCoreApplication::translate("TFhelp", "O K"), this);
     OKButton->setGeometry(224, 8, 57, 33);

@@ -1,5 +1,6 @@
 #include "zoom/Zoom.h"
 
+#include "zoom/OneXHinting.h"
 #include "zoom/ZoomSetting.h"
 #include "zoom/ZoomedAccessibility.h"
 #include "zoom/ZoomedPainting.h"
@@ -53,6 +54,7 @@ TZoom& TZoom::instance()
 bool TZoom::start(std::optional<int> fromCommandLine)
 {
     installZoomedAccessibility();
+    keepOneXHinting();
     if (!m_watchingScreens) {
         m_watchingScreens = true;
         const auto watch

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QWidget>
+#include <QtGui/private/qguiapplication_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,17 @@ void widenRow(const QRgb* in, QRgb* out, int width, int n)
             std::fill_n(out + x * n, n, in[x]);
     }
 }
+
+// The styles make the pictures they keep for buttons and frames at the application's pixel
+// ratio, the largest of its screens', whatever they are drawn on; and they keep one picture for
+// every ratio. While a zoomed window's 1x picture is drawn they must make them at 1x, as at 1x:
+// else the Go button's face is drawn at n x, then shrunk into the 1x picture. Qt keeps that ratio
+// in a private member; an explicit instantiation may name it, the one place C++ waives access.
+qreal& applicationRatio();
+template <qreal* Ratio> struct ApplicationRatio {
+    friend qreal& applicationRatio() { return *Ratio; }
+};
+template struct ApplicationRatio<&QGuiApplicationPrivate::m_maxDevicePixelRatio>;
 
 }  // namespace
 
@@ -123,8 +136,11 @@ bool TZoomedPainting::eventFilter(QObject* watched, QEvent* event)
     const bool inPaint = widget->testAttribute(Qt::WA_WState_InPaintEvent);
     widget->setAttribute(Qt::WA_WState_InPaintEvent, false);
     m_rendering = true;
-    window->render(&picture, QPoint(), region.translated(offset),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    {
+        const QScopedValueRollback oneX(applicationRatio(), ratio);
+        window->render(&picture, QPoint(), region.translated(offset),
+                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
     m_rendering = false;
     widget->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
 

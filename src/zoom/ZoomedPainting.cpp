@@ -1,6 +1,7 @@
 #include "zoom/ZoomedPainting.h"
 
 #include <QApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 TZoomedPainting& TZoomedPainting::instance()
 {
@@ -37,18 +40,20 @@ void TZoomedPainting::paintsItsOwnSquares(QWidget* widget)
 
 namespace {
 
-// One row of the picture, each pixel n times over. With n known when it is compiled the copy
-// unrolls: it is most of what a zoomed spin tick costs.
+// One row of the picture, each pixel n times over: most of what a zoomed spin tick costs. The n
+// copies are spelled out, as the compiler leaves a loop over them rolled.
 template <int N> void widenRow(const QRgb* in, QRgb* out, int width)
 {
-    for (int x = 0; x < width; ++x)
-        for (int i = 0; i < N; ++i)
-            out[x * N + i] = in[x];
+    for (int x = 0; x < width; ++x, out += N) {
+        const QRgb pixel = in[x];
+        [&]<std::size_t... I>(std::index_sequence<I...>) { ((out[I] = pixel), ...); }(std::make_index_sequence<N>{});
+    }
 }
 
 void widenRow(const QRgb* in, QRgb* out, int width, int n)
 {
     switch (n) {
+    case 1: std::memcpy(out, in, static_cast<std::size_t>(width) * sizeof(QRgb)); break;
     case 2: widenRow<2>(in, out, width); break;
     case 3: widenRow<3>(in, out, width); break;
     case 4: widenRow<4>(in, out, width); break;
@@ -56,6 +61,40 @@ void widenRow(const QRgb* in, QRgb* out, int width, int n)
         for (int x = 0; x < width; ++x)
             std::fill_n(out + x * n, n, in[x]);
     }
+}
+
+// Rows of pixels in memory, first the top left one's.
+struct Rows {
+    uchar* first = nullptr;
+    qsizetype stride = 0;
+};
+
+// Where the painter draws onto pixels in memory (Qt's own picture of a window, or an image) at
+// exactly n of them for each of the painter's, in a format that holds the picture's pixels as they
+// are: the rows under a rectangle of the painter's at `to`, `size` of those pixels large. None
+// where it draws otherwise, or where the rectangle does not lie whole on the pixels.
+std::optional<Rows> rowsUnder(QPainter& painter, QPoint to, QSize size, int n)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return std::nullopt;
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    auto* pixels = static_cast<QImage*>(engine->paintDevice());
+    // Shared, it would be copied on the first write, away from under the painter.
+    if (!pixels->isDetached()
+        || (pixels->format() != QImage::Format_RGB32 && pixels->format() != QImage::Format_ARGB32_Premultiplied))
+        return std::nullopt;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != n || transform.m22() != n)
+        return std::nullopt;
+    const QPointF at = transform.map(QPointF(to));
+    const QPoint corner(qRound(at.x()), qRound(at.y()));
+    if (QPointF(corner) != at || !pixels->rect().contains(QRect(corner, size)))
+        return std::nullopt;
+    const qsizetype stride = pixels->bytesPerLine();
+    return Rows{pixels->bits() + corner.y() * stride + corner.x() * qsizetype(sizeof(QRgb)), stride};
 }
 
 // The styles make the pictures they keep for buttons and frames at the application's pixel
@@ -76,34 +115,39 @@ void TZoomedPainting::drawInSquares(QPainter& painter, QPoint to, const QImage& 
     // Asked once: Qt looks a zoomed screen's factor up by name each time.
     const qreal ratio = painter.device()->devicePixelRatioF();
     const int n = static_cast<int>(std::lround(ratio / picture.devicePixelRatio()));
-    if (n <= 1 || picture.format() != QImage::Format_RGB32 || !picture.rect().contains(from)) {
+    const QSize size = from.size() * n;
+    const bool squares = n >= 1 && picture.format() == QImage::Format_RGB32 && picture.rect().contains(from);
+    // Straight onto the window's own pixels where the painter draws onto them: no picture made
+    // first and copied again, the dearest part of a zoomed tick.
+    const std::optional<Rows> direct = squares ? rowsUnder(painter, to, size, n) : std::nullopt;
+    if (!direct && (!squares || n == 1)) {
         painter.drawImage(QRectF(to, QSizeF(from.size()) / picture.devicePixelRatio()), picture, from);
         return;
     }
-    const QSize size = from.size() * n;
-    // Kept from one paint to the next: a spin tick asks for the same three reels every time.
-    static QImage squares;
-    if (squares.size() != size)
-        squares = QImage(size, QImage::Format_RGB32);
-    uchar* out = squares.bits();
-    const qsizetype stride = squares.bytesPerLine();
-    const int width = from.width();
+    // Else into a picture of the painter's own ratio, kept from one paint to the next: a spin
+    // tick asks for the same three reels every time.
+    static QImage enlarged;
+    if (!direct && enlarged.size() != size)
+        enlarged = QImage(size, QImage::Format_RGB32);
+    const Rows out = direct ? *direct : Rows{enlarged.bits(), enlarged.bytesPerLine()};
     const std::size_t rowBytes = static_cast<std::size_t>(size.width()) * sizeof(QRgb);
     for (int y = 0; y < from.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(from.y() + y)) + from.x();
-        uchar* first = out + y * n * stride;
-        widenRow(in, reinterpret_cast<QRgb*>(first), width, n);
+        uchar* first = out.first + y * n * out.stride;
+        widenRow(in, reinterpret_cast<QRgb*>(first), from.width(), n);
         for (int i = 1; i < n; ++i)
-            std::memcpy(first + i * stride, first, rowBytes);
+            std::memcpy(first + i * out.stride, first, rowBytes);
     }
-    // A picture of the painter's own ratio is copied onto it pixel for pixel, in bands: Qt hands
-    // a copy of more than about 96 rows to its thread pool and waits for it, a sleep and a wake-up
-    // of several threads for every reel and tick.
-    squares.setDevicePixelRatio(ratio);
+    if (direct)
+        return;
+    // The picture is copied onto the painter pixel for pixel, in bands: Qt hands a copy of more
+    // than about 96 rows to its thread pool and waits for it, a sleep and a wake-up of several
+    // threads for every reel and tick.
+    enlarged.setDevicePixelRatio(ratio);
     constexpr int kBandRows = 32;
     for (int top = 0; top < size.height(); top += kBandRows) {
         const QRect band(0, top, size.width(), std::min(kBandRows, size.height() - top));
-        painter.drawImage(QRectF(QPointF(to) + QPointF(0, top / ratio), QSizeF(band.size()) / ratio), squares, band);
+        painter.drawImage(QRectF(QPointF(to) + QPointF(0, top / ratio), QSizeF(band.size()) / ratio), enlarged, band);
     }
 }
 

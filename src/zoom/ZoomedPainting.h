@@ -25,8 +25,9 @@ public:
     void setZoom(int factor);
     static void paintsItsOwnSquares(QWidget* widget);
     // Draws the part from of a 1x picture at to, each of its pixels a square of the painter's
-    // whole-number pixel ratio: at 1x a plain copy. Cheaper than the painter's own scaling, which
-    // goes through a general transform for every pixel.
+    // whole-number pixel ratio: at 1x a plain copy. Where the painter draws onto pixels in memory
+    // (a window's own picture) the rows are written there straight; else through the painter.
+    // Cheaper than the painter's own scaling, which goes through a general transform per pixel.
     static void drawInSquares(QPainter& painter, QPoint to, const QImage& picture, const QRect& from);
 
 protected:

@@ -1,0 +1,48 @@
+#include "zoom/OneXHinting.h"
+#include "zoom/Zoom.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QtGui/private/qfont_p.h>
+#include <QtGui/private/qfontengine_ft_p.h>
+#include <QtGui/private/qfontengine_p.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The hinting Qt makes a font's glyphs with; -1 for an engine that is not FreeType's.
+int hintStyleOf(const QFont& font)
+{
+    QFontEngine* engine = QFontPrivate::get(font)->engineForScript(QChar::Script_Common);
+    if (engine && engine->type() == QFontEngine::Multi)
+        engine = static_cast<QFontEngineMulti*>(engine)->engine(0);
+    if (!engine || engine->type() != QFontEngine::Freetype)
+        return -1;
+    return static_cast<QFontEngineFT*>(engine)->defaultHintStyle();
+}
+
+// The application's font at a size nothing else in this process loads.
+QFont freshFont(int pixelSize)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+TEST(OneXHinting, AFontFirstLoadedZoomedIsHintedAsAt1x)
+{
+    const int oneX = hintStyleOf(freshFont(29));
+    if (oneX < 0)
+        GTEST_SKIP() << "the fonts here are not FreeType's";
+    if (oneX == QFontEngine::HintNone)
+        GTEST_SKIP() << "this desktop hints no font at 1x: there is no hinting to keep";
+    keepOneXHinting();
+    TZoom::instance().setFactor(2);
+    ASSERT_EQ(TZoom::instance().factor(), 2);
+    EXPECT_EQ(hintStyleOf(freshFont(41)), oneX);
+    TZoom::instance().setFactor(1);
+    EXPECT_EQ(hintStyleOf(freshFont(43)), oneX) << "and back at 1x";
+}
+
+}  // namespace

@@ -370,6 +370,8 @@ int main(int argc, char** argv)
             both("Frames at the server", sapp, sui, "server_frames", "", Goal::None, 0);
             both("Missed frames at the server", sapp, sui, "server_missed", "", countGoal, countLimit);
             both("Doubled frames at the server", sapp, sui, "server_doubled", "", countGoal, countLimit);
+            // What each frame makes the server take in: the reels' rectangles, no more.
+            both("Damaged area per frame at the server p50", sapp, sui, "server_area_p50_px", "px", Goal::AtMost, 1.0);
             // The lateness a player sees, from the same point on both sides: the deadline.
             both("Deadline to the server p50", sapp, sui, "server_due_p50_us", "µs", Goal::AtMost, 0.5);
             both("Deadline to the server p99", sapp, sui, "server_due_p99_us", "µs", Goal::None, 0);

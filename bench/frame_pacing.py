@@ -4,7 +4,8 @@ extension, and reads the frames as the server received them.
 
   frame_pacing.py watch --title TITLE --out RAW [--timeout S]
       Waits for the top-level window named TITLE, then writes the monotonic time (ns) at which
-      each frame's damage reached this process, one a line, until the window goes away. A frame
+      each frame's damage reached this process and the frame's damaged area (pixels, the sum of
+      its rectangles), one frame a line, until the window goes away. A frame
       of three reels is three rectangles: a new frame begins with a rectangle that overlaps one
       the current frame already has (the same reel drawn again), or after half a period without
       damage. So a frame the server takes in two goes, preempted between its rectangles, stays
@@ -13,7 +14,8 @@ extension, and reads the frames as the server received them.
       Reads the first N frames after the grid's start as key=value lines: the deviation of each
       interval between frames from the period, missed frames (an interval of two or more
       periods counts one less than its periods) and doubled ones (an interval under half a
-      period), and each frame's time behind the latest grid point (the deadline it stands for).
+      period), each frame's time behind the latest grid point (the deadline it stands for), and
+      the damaged area a frame takes at the server.
 
 The clock is CLOCK_MONOTONIC, the one the probes use, so the grid a probe reports applies here.
 """
@@ -87,7 +89,7 @@ def watch(args):
     display.sync()
     print("watching", file=sys.stderr, flush=True)
 
-    frames = []
+    frames = []  # [time, damaged area]
     last = None
     drawn = []  # the rectangles of the frame being received
     try:
@@ -98,16 +100,17 @@ def watch(args):
                 a = event.area
                 rect = (a.x, a.y, a.x + a.width, a.y + a.height)
                 if last is None or now - last > 15_000_000 or any(overlaps(rect, r) for r in drawn):
-                    frames.append(now)
+                    frames.append([now, 0])
                     drawn = []
                 drawn.append(rect)
+                frames[-1][1] += a.width * a.height
                 last = now
             elif event.type == X.DestroyNotify:
                 break
     except (error.ConnectionClosedError, error.XError):
         pass
     with open(args.out, "w") as out:
-        out.writelines("%d\n" % t for t in frames)
+        out.writelines("%d %d\n" % (t, area) for t, area in frames)
     return 0
 
 
@@ -119,9 +122,10 @@ def nearest_rank(values, q):
     return float(ordered[min(i, len(ordered) - 1)])
 
 
-def read_figures(times, start, period, frames):
-    """The figures of the first `frames` frame times after start + period / 2."""
-    times = [t for t in times if t > start + period // 2][:frames]
+def read_figures(received, start, period, frames):
+    """The figures of the first `frames` frames (time, area) after start + period / 2."""
+    received = [f for f in received if f[0] > start + period // 2][:frames]
+    times = [f[0] for f in received]
     figures = {"server_frames": len(times)}
     intervals = [b - a for a, b in zip(times, times[1:])]
     deviation = [abs(d - period) for d in intervals]
@@ -133,13 +137,15 @@ def read_figures(times, start, period, frames):
     late = [(t - start) % period for t in times]
     figures["server_due_p50_us"] = nearest_rank(late, 0.50) / 1e3
     figures["server_due_p99_us"] = nearest_rank(late, 0.99) / 1e3
+    if all(len(f) > 1 for f in received):
+        figures["server_area_p50_px"] = nearest_rank([f[1] for f in received], 0.50)
     return figures
 
 
 def figures(args):
     with open(args.raw) as raw:
-        times = [int(line) for line in raw if line.strip()]
-    for key, value in read_figures(times, args.grid_start, args.period, args.frames).items():
+        received = [[int(field) for field in line.split()] for line in raw if line.strip()]
+    for key, value in read_figures(received, args.grid_start, args.period, args.frames).items():
         print("%s=%.6g" % (key, value))
     return 0
 

@@ -104,7 +104,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     // This thread draws every tick the timer thread hands over; on a busy machine it must not
     // wait out another program's time slice first.
-    PeriodicTimerService::requestPromptWakeups();
+    PeriodicTimerService::requestPromptWakeups(PeriodicTimerService::kDrawingSlice);
     buildComponents();
     finishReading(this);  // MMTimer1 arms here, as a component read from the design does
     FormCreate();

@@ -98,16 +98,16 @@ PeriodicTimerService::Clock::time_point PeriodicTimerService::tickDeadline() { r
 
 // On a busy machine the scheduler lets a thread that wakes wait until the running thread's time
 // slice is over, a few milliseconds, unless the woken one asks for a shorter slice of its own. A
-// tick needs tens of microseconds, so we ask for 100 µs and are let in at once. Kernels before
-// 6.12 take no slice request from a normal thread and leave it as it was.
-void PeriodicTimerService::requestPromptWakeups()
+// tick needs tens of microseconds, so a slice of a few hundred µs lets it in at once. Kernels
+// before 6.12 take no slice request from a normal thread and leave it as it was.
+void PeriodicTimerService::requestPromptWakeups(std::chrono::microseconds slice)
 {
 #if defined(__linux__)
     SchedAttr attr{};
     attr.size = sizeof attr;
     attr.policy = 0;  // SCHED_OTHER, the normal policy: no privileges needed
     attr.nice = getpriority(PRIO_PROCESS, 0);  // keep the thread's niceness
-    attr.runtime = 100'000;  // ns
+    attr.runtime = static_cast<std::uint64_t>(std::chrono::nanoseconds(slice).count());
     syscall(SYS_sched_setattr, 0, &attr, 0U);
 #endif
 }

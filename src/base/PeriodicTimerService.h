@@ -71,9 +71,14 @@ public:
 
     bool onServiceThread() const;
 
-    // Lets the calling thread in promptly when it wakes on a busy machine. The service thread
-    // asks for this itself; the thread that draws the ticks should ask too.
-    static void requestPromptWakeups();
+    // Lets the calling thread in promptly when it wakes on a busy machine, by asking for a short
+    // time slice. The service thread asks for kTimerSlice itself; the thread that draws the ticks
+    // should ask too, for kDrawingSlice: a little longer, so that when a tick wakes it, it waits
+    // the few microseconds until the service thread is asleep again instead of throwing it off
+    // the processor first (a second switch of the service thread every other tick).
+    static constexpr std::chrono::microseconds kTimerSlice{100};
+    static constexpr std::chrono::microseconds kDrawingSlice{200};
+    static void requestPromptWakeups(std::chrono::microseconds slice = kTimerSlice);
 
 private:
     struct Timer {

@@ -79,7 +79,10 @@ std::optional<Rows> rowsUnder(QPainter& painter, QPoint to, QSize size, int n)
     if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
         || engine->paintDevice()->devType() != QInternal::Image)
         return std::nullopt;
-    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    // A clip of the painter's own, an opacity or a blend are the painter's to apply. (The region
+    // being painted is not one: what is written lies inside it.)
+    if (painter.hasClipping() || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
     auto* pixels = static_cast<QImage*>(engine->paintDevice());
     // Shared, it would be copied on the first write, away from under the painter.

@@ -119,4 +119,18 @@ TEST(DrawInSquaresElsewhere, APainterScaledByAHalfDrawsThePartScaledAsItAsks)
     EXPECT_EQ(image.pixel(12, 12), kBackground);
 }
 
+TEST(DrawInSquaresElsewhere, APainterClippedKeepsItsClip)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(kBackground);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    painter.setClipRect(QRect(0, 0, 2, 4));  // the left half of the part
+    TZoomedPainting::drawInSquares(painter, QPoint(0, 0), numbered(), QRect(0, 0, 4, 4));
+    painter.end();
+    EXPECT_EQ(image.pixel(3, 7), numbered().pixel(1, 3));
+    EXPECT_EQ(image.pixel(4, 0), kBackground);
+    EXPECT_EQ(image.pixel(7, 7), kBackground);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "AccessibleTexts.h"
 #include "ProgramInfo.h"
 #include "art/Pictures.h"
+#include "controls/IconPicture.h"
 #include "controls/URLLabel.h"
 #include "platform/ColorToRGB.h"
 #include "platform/Fonts.h"
@@ -11,7 +12,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -27,21 +27,6 @@ QLabel* makeLabel(QWidget* parent, QPoint at, const char* text, int pixels = kFo
     label->adjustSize();  // labels size themselves to their text
     return label;
 }
-
-// The icon's own 32x32 picture in the top left corner, pixel for pixel at any zoom: a QLabel
-// asks the icon again for a picture at the screen's ratio, which when zoomed is a smoothed
-// enlargement, then shrunk into the 1x picture.
-class IconPicture : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.drawPixmap(contentsRect().topLeft(), pixmap());
-    }
-};
 
 }  // namespace
 

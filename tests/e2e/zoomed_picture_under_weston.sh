@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# A game started zoomed, as a native Wayland client, shows exactly the 1x picture blown up: the
+# real program under a private weston (its X11 back end, pixman renderer, inside a private Xvfb),
+# once at 1x and once started with --zoom 2, its menu bar and client area read from weston's own
+# screenshots with the pointer parked outside the window. The 2x picture must equal the 1x one
+# with each pixel made a 2x2 square. Keeps the pictures that differ in OUTPUT_DIR.
+# Usage: zoomed_picture_under_weston.sh PROGRAM OUTPUT_DIR
+set -euo pipefail
+program=$1 out=$2
+mkdir -p "$out"
+# weston's output is 640x480 at the top left of a larger X screen, so the pointer can leave it.
+XVFB_SCREEN=800x600x24 . "$(dirname "$0")/../support/private_xvfb.sh"
+x_display=$DISPLAY
+unset DISPLAY
+fail() {
+    echo "FAIL: $*"
+    echo "--- game"; tail -40 "$work/game.log" 2>/dev/null || true
+    echo "--- weston"; tail -20 "$work/weston.log" 2>/dev/null || true
+    exit 1
+}
+
+export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work"
+cat >"$work/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff404040
+INI
+socket=poteslot-zoom-$$
+# --debug lets weston-screenshooter take pictures.
+DISPLAY=$x_display weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
+    --width=640 --height=480 --socket="$socket" --debug >"$work/weston.log" 2>&1 &
+weston_pid=$!
+wm_pid=$weston_pid  # the compositor is this display's window manager: stopped with the rest
+for _ in $(seq 200); do [ -S "$work/$socket" ] && break; sleep 0.05; done
+[ -S "$work/$socket" ] || fail "weston did not start"
+
+screenshot() { # $1: file to write; a picture of weston's whole output
+    (cd "$work" && WAYLAND_DISPLAY=$socket weston-screenshooter) || fail "no screenshot"
+    mv "$(ls -t "$work"/wayland-screenshot-*.png | head -1)" "$1"
+}
+green_area() { # prints "WIDTHxHEIGHT LEFT TOP" of the window's green client area in a screenshot
+    convert "$1" -fill black +opaque "#008000" -trim -format "%wx%h %X %Y\n" info: 2>/dev/null | tr -d +
+}
+
+# The window's menu bar and client area at zoom $1, started with the rest of the arguments.
+picture() {
+    local n=$1 file=$2
+    shift 2
+    local home=$work/home$n
+    ( unset DISPLAY; HOME=$home XDG_CONFIG_HOME=$home/config WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland \
+        exec "$program" "$@" ) >"$work/game.log" 2>&1 &
+    game_pid=$!
+    local area="" cx cy
+    for _ in $(seq 100); do
+        screenshot "$work/shot.png"
+        read -r area cx cy < <(green_area "$work/shot.png") || true
+        [ "$area" = "$((166 * n))x$((81 * n))" ] && break
+        kill -0 "$game_pid" 2>/dev/null || fail "the program ended at start-up"
+        sleep 0.1
+    done
+    [ "$area" = "$((166 * n))x$((81 * n))" ] || fail "no $((166 * n))x$((81 * n)) client area at ${n}x (found '$area')"
+    # weston follows the X pointer once it has seen it enter; parked in the output's corner, it
+    # is drawn outside the window.
+    DISPLAY=$x_display xdotool mousemove 790 590 sleep 0.1 mousemove 2 2 sleep 0.3
+    screenshot "$work/shot.png"
+    read -r area cx cy < <(green_area "$work/shot.png") || true
+    # The menu bar (22 designed rows) lies just above the client area.
+    convert "$work/shot.png" -crop "$((166 * n))x$((103 * n))+$cx+$((cy - 22 * n))" +repage "$file"
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=""
+}
+
+picture 1 "$work/one.png"
+picture 2 "$work/two.png" --zoom 2
+convert "$work/one.png" -filter point -resize 200% "$work/blown.png"
+differ=$(compare -metric AE "$work/blown.png" "$work/two.png" "$work/diff.png" 2>&1 || true)
+if [ "$differ" != 0 ]; then
+    cp "$work/one.png" "$out/weston-1x.png"
+    cp "$work/two.png" "$out/weston-started-at-2x.png"
+    cp "$work/diff.png" "$out/weston-started-at-2x-differences.png"
+    fail "started at 2x, $differ pixels differ from the 1x picture blown up"
+fi
+echo "ok: started at 2x under weston, the 1x picture blown up"

@@ -12,47 +12,9 @@ set -euo pipefail
 program=$1 strip=$2 out=$3
 mkdir -p "$out"
 # weston's output is 320x240 at the top left of a larger X screen, so the pointer can leave it.
-XVFB_SCREEN=400x300x24 . "$(dirname "$0")/../support/private_xvfb.sh"
-x_display=$DISPLAY
-unset DISPLAY
-fail() {
-    echo "FAIL: $*"
-    echo "--- game"; tail -40 "$work/game.log" 2>/dev/null || true
-    echo "--- weston"; tail -20 "$work/weston.log" 2>/dev/null || true
-    exit 1
-}
+XVFB_SCREEN=400x300x24 WESTON_OUTPUT=320x240 . "$(dirname "$0")/../support/weston_in_xvfb.sh"
+export LANGUAGE=ja LC_ALL=C.UTF-8
 
-export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work"
-
-cat >"$work/weston.ini" <<'INI'
-[core]
-idle-time=0
-[shell]
-panel-position=none
-background-color=0xff404040
-INI
-socket=poteslot-e2e-$$
-# --debug lets weston-screenshooter take pictures.
-DISPLAY=$x_display weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
-    --width=320 --height=240 --socket="$socket" --debug >"$work/weston.log" 2>&1 &
-weston_pid=$!
-wm_pid=$weston_pid  # the compositor is this display's window manager: stopped with the rest
-for _ in $(seq 200); do [ -S "$work/$socket" ] && break; sleep 0.05; done
-[ -S "$work/$socket" ] || fail "weston did not start"
-
-shot_number=0
-screenshot() { # $1: file to write; a picture of weston's whole output
-    local before
-    before=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null || true)
-    (cd "$work" && WAYLAND_DISPLAY=$socket weston-screenshooter) || fail "no screenshot"
-    shot_number=$((shot_number + 1))
-    local taken
-    taken=$(ls -t "$work"/wayland-screenshot-*.png | head -1)
-    mv "$taken" "$1"
-}
-green_area() { # prints "WIDTHxHEIGHT LEFT TOP" of the window's green client area in a screenshot
-    convert "$1" -fill black +opaque "#008000" -trim -format "%wx%h %X %Y\n" info: 2>/dev/null | tr -d +
-}
 enter_pointer() { # weston follows the X pointer once it has seen it enter its window
     DISPLAY=$x_display xdotool mousemove 390 290 sleep 0.1 mousemove 160 120 sleep 0.1
 }

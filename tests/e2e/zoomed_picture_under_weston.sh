@@ -9,40 +9,8 @@ set -euo pipefail
 program=$1 out=$2
 mkdir -p "$out"
 # weston's output is 640x480 at the top left of a larger X screen, so the pointer can leave it.
-XVFB_SCREEN=800x600x24 . "$(dirname "$0")/../support/private_xvfb.sh"
-x_display=$DISPLAY
-unset DISPLAY
-fail() {
-    echo "FAIL: $*"
-    echo "--- game"; tail -40 "$work/game.log" 2>/dev/null || true
-    echo "--- weston"; tail -20 "$work/weston.log" 2>/dev/null || true
-    exit 1
-}
-
-export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work"
-cat >"$work/weston.ini" <<'INI'
-[core]
-idle-time=0
-[shell]
-panel-position=none
-background-color=0xff404040
-INI
-socket=poteslot-zoom-$$
-# --debug lets weston-screenshooter take pictures.
-DISPLAY=$x_display weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
-    --width=640 --height=480 --socket="$socket" --debug >"$work/weston.log" 2>&1 &
-weston_pid=$!
-wm_pid=$weston_pid  # the compositor is this display's window manager: stopped with the rest
-for _ in $(seq 200); do [ -S "$work/$socket" ] && break; sleep 0.05; done
-[ -S "$work/$socket" ] || fail "weston did not start"
-
-screenshot() { # $1: file to write; a picture of weston's whole output
-    (cd "$work" && WAYLAND_DISPLAY=$socket weston-screenshooter) || fail "no screenshot"
-    mv "$(ls -t "$work"/wayland-screenshot-*.png | head -1)" "$1"
-}
-green_area() { # prints "WIDTHxHEIGHT LEFT TOP" of the window's green client area in a screenshot
-    convert "$1" -fill black +opaque "#008000" -trim -format "%wx%h %X %Y\n" info: 2>/dev/null | tr -d +
-}
+XVFB_SCREEN=800x600x24 WESTON_OUTPUT=640x480 . "$(dirname "$0")/../support/weston_in_xvfb.sh"
+export LANGUAGE=ja LC_ALL=C.UTF-8
 
 # The window's menu bar and client area at zoom $1, started with the rest of the arguments.
 picture() {

@@ -10,19 +10,7 @@
 
 namespace {
 
-// The hinting a font's glyphs are made with now, as Qt's FreeType engine decided it from the
-// desktop's settings; none for an engine of another kind.
-std::optional<QFontEngine::HintStyle> hintStyleOf(const QFont& font)
-{
-    QFontEngine* engine = QFontPrivate::get(font)->engineForScript(QChar::Script_Common);
-    if (engine && engine->type() == QFontEngine::Multi)
-        engine = static_cast<QFontEngineMulti*>(engine)->engine(0);
-    if (!engine || engine->type() != QFontEngine::Freetype)
-        return std::nullopt;
-    return static_cast<QFontEngineFT*>(engine)->defaultHintStyle();
-}
-
-std::optional<QFont::HintingPreference> preferenceFor(QFontEngine::HintStyle style)
+std::optional<QFont::HintingPreference> preferenceFor(int style)
 {
     switch (style) {
     case QFontEngine::HintNone: return QFont::PreferNoHinting;
@@ -35,12 +23,22 @@ std::optional<QFont::HintingPreference> preferenceFor(QFontEngine::HintStyle sty
 
 }  // namespace
 
+std::optional<int> hintStyleOf(const QFont& font)
+{
+    QFontEngine* engine = QFontPrivate::get(font)->engineForScript(QChar::Script_Common);
+    if (engine && engine->type() == QFontEngine::Multi)
+        engine = static_cast<QFontEngineMulti*>(engine)->engine(0);
+    if (!engine || engine->type() != QFontEngine::Freetype)
+        return std::nullopt;
+    return static_cast<QFontEngineFT*>(engine)->defaultHintStyle();
+}
+
 void keepOneXHinting()
 {
     QFont font = QApplication::font();
     if (font.hintingPreference() != QFont::PreferDefaultHinting)
         return;  // asked for already: Qt keeps to it at any scale
-    const std::optional<QFontEngine::HintStyle> style = hintStyleOf(font);
+    const std::optional<int> style = hintStyleOf(font);
     const std::optional<QFont::HintingPreference> preference = style ? preferenceFor(*style) : std::nullopt;
     if (!preference)
         return;

@@ -3,24 +3,11 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QtGui/private/qfont_p.h>
-#include <QtGui/private/qfontengine_ft_p.h>
 #include <QtGui/private/qfontengine_p.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The hinting Qt makes a font's glyphs with; -1 for an engine that is not FreeType's.
-int hintStyleOf(const QFont& font)
-{
-    QFontEngine* engine = QFontPrivate::get(font)->engineForScript(QChar::Script_Common);
-    if (engine && engine->type() == QFontEngine::Multi)
-        engine = static_cast<QFontEngineMulti*>(engine)->engine(0);
-    if (!engine || engine->type() != QFontEngine::Freetype)
-        return -1;
-    return static_cast<QFontEngineFT*>(engine)->defaultHintStyle();
-}
 
 // The application's font at a size nothing else in this process loads.
 QFont freshFont(int pixelSize)
@@ -32,8 +19,8 @@ QFont freshFont(int pixelSize)
 
 TEST(OneXHinting, AFontFirstLoadedZoomedIsHintedAsAt1x)
 {
-    const int oneX = hintStyleOf(freshFont(29));
-    if (oneX < 0)
+    const std::optional<int> oneX = hintStyleOf(freshFont(29));
+    if (!oneX)
         GTEST_SKIP() << "the fonts here are not FreeType's";
     if (oneX == QFontEngine::HintNone)
         GTEST_SKIP() << "this desktop hints no font at 1x: there is no hinting to keep";

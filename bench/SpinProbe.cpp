@@ -29,6 +29,7 @@
 
 #include "zoom/Zoom.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -114,13 +115,20 @@ void placeAtBottom(QWidget& window, bool right)
     window.move(right ? room.right() + 1 - size.width() : room.left(), room.bottom() + 1 - size.height());
 }
 
-// Ends each window repaint (the top-level window's update request, which paints every dirty
-// widget and flushes the backing store) and, when the surface holds a tick that has not been
-// shown yet, takes it as a frame: its time against the grid, and from that tick's wake-up and
-// deadline to here.
+// Ends each frame, when the surface holds a tick that has not been shown yet, and takes it: its
+// time against the grid, and from that tick's wake-up and deadline to here. A frame ends where
+// the GUI thread has handed it to the display: at the end of a window repaint (the top-level
+// window's update request, which paints every dirty widget and flushes the backing store), or,
+// where the tick's reels went to the X server without a repaint, when the GUI thread is about to
+// wait again, just after Qt has written out what was asked of the server.
 class ScreenProbe : public QObject {
 public:
-    ScreenProbe(QWidget* window, const TickRecorder& grid) : m_grid(grid) { window->installEventFilter(this); }
+    ScreenProbe(QWidget* window, const TickRecorder& grid) : m_grid(grid)
+    {
+        window->installEventFilter(this);
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { frameEnds(); });
+    }
 
     // On the GUI thread, once a tick has been drawn into the surface.
     void tickDrawn(std::int64_t wakeNs)
@@ -157,18 +165,23 @@ protected:
             return false;
         // Run the repaint here, so that the time below is its end.
         static_cast<QObject*>(watched)->event(event);
-        const std::int64_t end = bench::nowNs();
-        if (m_drawn) {
-            m_frames.push_back(end);
-            m_fromWake.push_back(end - *m_drawn);
-            m_fromDeadline.push_back(end - m_grid.deadlineOf(*m_drawn));
-            m_drawn.reset();
-            m_painted.fetch_add(1, std::memory_order_release);
-        }
+        frameEnds();
         return true;
     }
 
 private:
+    void frameEnds()
+    {
+        if (!m_drawn)
+            return;
+        const std::int64_t end = bench::nowNs();
+        m_frames.push_back(end);
+        m_fromWake.push_back(end - *m_drawn);
+        m_fromDeadline.push_back(end - m_grid.deadlineOf(*m_drawn));
+        m_drawn.reset();
+        m_painted.fetch_add(1, std::memory_order_release);
+    }
+
     const TickRecorder& m_grid;
     std::optional<std::int64_t> m_drawn;
     std::vector<std::int64_t> m_frames;

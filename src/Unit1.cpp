@@ -17,6 +17,7 @@
 #include "platform/Component.h"
 #include "platform/Fonts.h"
 #include "platform/QuitSignals.h"
+#include "zoom/ServerSquares.h"
 #include "zoom/ZoomKeys.h"
 #include "zoom/ZoomedPainting.h"
 
@@ -49,32 +50,6 @@ constexpr int kShowInterval = 200;
 constexpr std::uint32_t kSpinInterval = 30;
 constexpr int kFontPixels = 15;
 
-// The client area paints the window's surface; everything on it is drawn by the game.
-class ClientArea : public QWidget {
-public:
-    ClientArea(const QImage& surface, QWidget* parent) : QWidget(parent), m_surface(surface)
-    {
-        setFixedSize(TForm1::kClientWidth, TForm1::kClientHeight);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        // Drawn from the surface pixel for pixel, it shows them as squares at any zoom.
-        TZoomedPainting::paintsItsOwnSquares(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        // Rectangle by rectangle: a spin tick dirties three 32x32 reels, and one copy of
-        // their bounding box is large enough for Qt to split it over its thread pool and then
-        // wait for the pool, a sleep and a wake-up on every tick.
-        QPainter painter(this);
-        for (const QRect& r : event->region())
-            TZoomedPainting::drawInSquares(painter, r.topLeft(), m_surface, r);
-    }
-
-private:
-    const QImage& m_surface;
-};
-
 // A reel's state for the screen reader: the cell it rests on, or spinning; a face is its sheet
 // and frame in one number.
 constexpr int kSpinning = -1;
@@ -99,6 +74,40 @@ QImage loadPicture(const char* path)
 }
 
 }  // namespace
+
+// The client area paints the window's surface; everything on it is drawn by the game.
+class ClientArea : public QWidget {
+public:
+    ClientArea(const QImage& surface, QWidget* parent) : QWidget(parent), m_surface(surface), m_serverSquares(this)
+    {
+        setFixedSize(TForm1::kClientWidth, TForm1::kClientHeight);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        // Drawn from the surface pixel for pixel, it shows them as squares at any zoom.
+        TZoomedPainting::paintsItsOwnSquares(this);
+    }
+
+    // A part of the surface has changed: zoomed on X the server enlarges it, else Qt paints it.
+    void showChange(const QRect& part)
+    {
+        if (!m_serverSquares.show(m_surface, part))
+            update(part);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        // Rectangle by rectangle: a spin tick dirties three 32x32 reels, and one copy of
+        // their bounding box is large enough for Qt to split it over its thread pool and then
+        // wait for the pool, a sleep and a wake-up on every tick.
+        QPainter painter(this);
+        for (const QRect& r : event->region())
+            TZoomedPainting::drawInSquares(painter, r.topLeft(), m_surface, r);
+    }
+
+private:
+    const QImage& m_surface;
+    TServerSquares m_serverSquares;
+};
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
@@ -397,7 +406,7 @@ void TForm1::copyToSurface(const QImage& source, const QRect& from, QPoint to)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(to, source, from);
     }
-    m_client->update(target);
+    m_client->showChange(target);
 }
 
 void TForm1::DrawReel(int reel, int y, bool resting)

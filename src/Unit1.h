@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+class ClientArea;
 class QAction;
 class QTimer;
 class QToolButton;
@@ -95,7 +96,7 @@ private:
     ClockSeededRandom m_random;
     std::function<int()> m_scriptedDraw;
 
-    QWidget* m_client = nullptr;
+    ClientArea* m_client = nullptr;
     QImage m_surface;
     QImage m_strip;
     std::array<QImage, 5> m_sheets;

@@ -96,7 +96,12 @@ TServerSquares::TServerSquares(QWidget* widget) : m_widget(widget)
     connect(&TZoom::instance(), &TZoom::factorChanged, this, [this] { m_placed = false; });
 }
 
-TServerSquares::~TServerSquares() { release(); }
+TServerSquares::~TServerSquares()
+{
+    // The widget goes with this: nothing is left to paint again.
+    m_behind = QRect();
+    release();
+}
 
 bool TServerSquares::show(const QImage& picture, const QRect& part)
 {
@@ -112,8 +117,8 @@ bool TServerSquares::show(const QImage& picture, const QRect& part)
     const int n = static_cast<int>(std::lround(ratio));
     if (n < 1 || ratio != n || picture.format() != QImage::Format_RGB32 || !picture.rect().contains(part))
         return false;
-    if (window != m_window || n != m_factor || !m_onScreen) {
-        if (!open(window, n))
+    if (window != m_window || n != m_factor || !m_onScreen || picture.size() != m_pixelsSize) {
+        if (!open(window, n, picture.size()))
             return false;
     }
     // The request carries the part's pixels whole; one that would be too large is left to Qt.
@@ -138,14 +143,14 @@ bool TServerSquares::show(const QImage& picture, const QRect& part)
     };
     if (n == 1) {
         send(m_windowId, m_windowContext, at);
-        m_behind = m_behind.united(part);
-        return true;
+    } else {
+        send(m_pixels, m_context, part.topLeft());
+        // Source coordinates are the window's, before the 1/n transform takes them to the 1x
+        // pixels.
+        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_oneX, XCB_RENDER_PICTURE_NONE, m_onScreen,
+                             std::int16_t(part.x() * n), std::int16_t(part.y() * n), 0, 0, std::int16_t(at.x()),
+                             std::int16_t(at.y()), std::uint16_t(part.width() * n), std::uint16_t(part.height() * n));
     }
-    send(m_pixels, m_context, part.topLeft());
-    // Source coordinates are the window's, before the 1/n transform takes them to the 1x pixels.
-    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_oneX, XCB_RENDER_PICTURE_NONE, m_onScreen,
-                         std::int16_t(part.x() * n), std::int16_t(part.y() * n), 0, 0, std::int16_t(at.x()),
-                         std::int16_t(at.y()), std::uint16_t(part.width() * n), std::uint16_t(part.height() * n));
     // Sent when the GUI thread next waits, with whatever Qt sends then: one write for the tick.
     m_behind = m_behind.united(part);
     return true;
@@ -162,9 +167,9 @@ void TServerSquares::place(QWindow* window)
     }
 }
 
-bool TServerSquares::open(QWindow* window, int factor)
+bool TServerSquares::open(QWindow* window, int factor, QSize pixels)
 {
-    if (window != m_window || !m_onScreen) {
+    if (window != m_window || !m_onScreen || pixels != m_pixelsSize) {
         release();
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (!x11 || !x11->connection()) {
@@ -183,9 +188,10 @@ bool TServerSquares::open(QWindow* window, int factor)
         m_windowId = id;
         m_depth = std::uint8_t(depth);
         window->installEventFilter(this);
-        const QSize size = m_widget->size();
+        m_pixelsSize = pixels;
         m_pixels = xcb_generate_id(m_connection);
-        xcb_create_pixmap(m_connection, m_depth, m_pixels, id, std::uint16_t(size.width()), std::uint16_t(size.height()));
+        xcb_create_pixmap(m_connection, m_depth, m_pixels, id, std::uint16_t(pixels.width()),
+                          std::uint16_t(pixels.height()));
         m_context = xcb_generate_id(m_connection);
         xcb_create_gc(m_connection, m_context, m_pixels, 0, nullptr);
         m_windowContext = xcb_generate_id(m_connection);
@@ -222,6 +228,7 @@ void TServerSquares::release()
     m_onScreen = m_oneX = m_context = m_windowContext = m_pixels = m_windowId = 0;
     m_window = nullptr;
     m_factor = 0;
+    m_pixelsSize = QSize();
     // Whatever Qt's picture is behind in is painted again before Qt next shows it.
     if (!m_behind.isEmpty())
         m_widget->update(m_behind);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <vector>
@@ -37,7 +38,7 @@ protected:
 
 private:
     void place(QWindow* window);
-    bool open(QWindow* window, int factor);
+    bool open(QWindow* window, int factor, QSize pixels);
     void release();
 
     QWidget* m_widget;
@@ -47,6 +48,7 @@ private:
     std::uint32_t m_windowContext = 0;  // for sending pixels straight to it, at 1x
     std::uint32_t m_onScreen = 0;  // the window, as a picture the server draws onto
     std::uint32_t m_pixels = 0;  // the widget's 1x pixels at the server
+    QSize m_pixelsSize;
     std::uint32_t m_oneX = 0;  // those pixels, as a picture drawn n times larger
     std::uint32_t m_context = 0;  // for sending them
     std::uint8_t m_depth = 0;  // the window's, and the pixels'

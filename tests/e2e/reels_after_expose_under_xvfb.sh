@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Zoomed on X, a spin tick's reels are enlarged by the X server itself, past Qt's own picture of
-# the window, which then lags behind. Whatever uncovers the window must show the reels as they
-# stand, never that older picture: the real program at 3x on a private Xvfb, a game played by
-# key to its end, then the window covered whole by another and uncovered, and the About box
-# opened over it and closed. The reels and the mascot are read from the X server before and
-# after; they must not change. Keeps the pictures that differ in OUTPUT_DIR.
-# Usage: zoomed_reels_after_expose.sh PROGRAM OUTPUT_DIR
+# On X, a spin tick's reels go to the X server straight, enlarged there at a zoom, past Qt's own
+# picture of the window, which then lags behind. Whatever uncovers the window must show the reels
+# as they stand, never that older picture: the real program at ZOOM (1 unless given) on a private
+# Xvfb, a game played by key to its end, then the window covered whole by another and uncovered,
+# and the About box opened over it and closed. The reels and the mascot are read from the X
+# server before and after; they must not change. Keeps the pictures that differ in OUTPUT_DIR.
+# Usage: reels_after_expose_under_xvfb.sh PROGRAM OUTPUT_DIR [ZOOM]
 set -euo pipefail
-program=$1 out=$2
+program=$1 out=$2 n=${3:-1}
 mkdir -p "$out"
 . "$(dirname "$0")/../support/private_xvfb.sh"
 . "$(dirname "$0")/../support/windows.sh"
 export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work" HOME="$work" XDG_CONFIG_HOME="$work/config"
-n=3
 failures=0
 
 "$program" --zoom "$n" >"$work/game.log" 2>&1 &
@@ -40,9 +39,9 @@ same_as_played() {
     local differ
     differ=$(compare -metric AE "$work/played.png" "$work/$1.png" "$work/diff.png" 2>&1 || true)
     if [ "$differ" != 0 ]; then
-        cp "$work/played.png" "$out/expose-played.png"
-        cp "$work/$1.png" "$out/expose-$1.png"
-        cp "$work/diff.png" "$out/expose-$1-differences.png"
+        cp "$work/played.png" "$out/expose-${n}x-played.png"
+        cp "$work/$1.png" "$out/expose-${n}x-$1.png"
+        cp "$work/diff.png" "$out/expose-${n}x-$1-differences.png"
         echo "FAIL: after $1, $differ pixels of the reels differ from the game as played"
         failures=$((failures + 1))
         return

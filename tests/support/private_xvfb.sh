@@ -6,7 +6,8 @@
 # is the server. Run: the command given, on that display, with its exit status.
 #   . tests/support/private_xvfb.sh
 #   tests/support/private_xvfb.sh COMMAND [ARG...]
-# XVFB_SCREEN sets the screen (640x480x24 unless given). A caller with more to stop defines
+# XVFB_SCREEN sets the screen (640x480x24 unless given); XVFB_EXTENSIONS_OFF names an extension the
+# server goes without (RENDER, say). A caller with more to stop defines
 # stop_more, which runs first. Without Xvfb the caller is skipped (status 77, CTest's skip code).
 command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb not installed"; exit 77; }
 work=$(mktemp -d)
@@ -23,7 +24,7 @@ trap cleanup EXIT
 # -noreset: by default the server resets when its last client leaves, and a client that connects
 # during the reset is turned away (a window manager started just after a quick probe, say).
 exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 "${XVFB_SCREEN:-640x480x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 "${XVFB_SCREEN:-640x480x24}" -nolisten tcp -noreset ${XVFB_EXTENSIONS_OFF:+-extension "$XVFB_EXTENSIONS_OFF"} >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 5>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done

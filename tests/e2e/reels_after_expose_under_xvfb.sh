@@ -11,6 +11,7 @@ program=$1 out=$2 n=${3:-1}
 mkdir -p "$out"
 . "$(dirname "$0")/../support/private_xvfb.sh"
 . "$(dirname "$0")/../support/windows.sh"
+. "$(dirname "$0")/../support/pictures.sh"
 export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work" HOME="$work" XDG_CONFIG_HOME="$work/config"
 failures=0
 
@@ -36,12 +37,7 @@ import -window "$main" -crop "$reels" +repage "$work/played.png"
 same_as_played() {
     sleep 0.5
     import -window "$main" -crop "$reels" +repage "$work/$1.png"
-    local differ
-    differ=$(compare -metric AE "$work/played.png" "$work/$1.png" "$work/diff.png" 2>&1 || true)
-    if [ "$differ" != 0 ]; then
-        cp "$work/played.png" "$out/expose-${n}x-played.png"
-        cp "$work/$1.png" "$out/expose-${n}x-$1.png"
-        cp "$work/diff.png" "$out/expose-${n}x-$1-differences.png"
+    if ! same_picture "$work/played.png" "$work/$1.png" "$out/expose-${n}x-$1"; then
         echo "FAIL: after $1, $differ pixels of the reels differ from the game as played"
         failures=$((failures + 1))
         return

@@ -10,6 +10,7 @@ program=$1 out=$2
 mkdir -p "$out"
 # weston's output is 640x480 at the top left of a larger X screen, so the pointer can leave it.
 XVFB_SCREEN=800x600x24 WESTON_OUTPUT=640x480 . "$(dirname "$0")/../support/weston_in_xvfb.sh"
+. "$(dirname "$0")/../support/pictures.sh"
 export LANGUAGE=ja LC_ALL=C.UTF-8
 
 # The window's menu bar and client area at zoom $1, started with the rest of the arguments.
@@ -44,11 +45,8 @@ picture() {
 picture 1 "$work/one.png"
 picture 2 "$work/two.png" --zoom 2
 convert "$work/one.png" -filter point -resize 200% "$work/blown.png"
-differ=$(compare -metric AE "$work/blown.png" "$work/two.png" "$work/diff.png" 2>&1 || true)
-if [ "$differ" != 0 ]; then
-    cp "$work/one.png" "$out/weston-1x.png"
-    cp "$work/two.png" "$out/weston-started-at-2x.png"
-    cp "$work/diff.png" "$out/weston-started-at-2x-differences.png"
+if ! same_picture "$work/blown.png" "$work/two.png" "$out/weston-started-at-2x"; then
     fail "started at 2x, $differ pixels differ from the 1x picture blown up"
+else
+    echo "ok: started at 2x under weston, the 1x picture blown up"
 fi
-echo "ok: started at 2x under weston, the 1x picture blown up"

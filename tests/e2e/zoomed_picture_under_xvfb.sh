@@ -12,6 +12,7 @@ program=$1 out=$2
 mkdir -p "$out"
 . "$(dirname "$0")/../support/private_xvfb.sh"
 . "$(dirname "$0")/../support/windows.sh"
+. "$(dirname "$0")/../support/pictures.sh"
 export LANGUAGE=ja LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -62,18 +63,13 @@ pictures() {
 # $1 the 1x picture, $2 the 2x one: equal once the 1x one is blown up.
 blown_up_equal() {
     convert "$1" -filter point -resize 200% "$work/blown.png"
-    local differ
-    differ=$(compare -metric AE "$work/blown.png" "$2" "$work/diff.png" 2>&1 || true)
-    if [ "$differ" != 0 ]; then
-        local base
-        base=$(basename "$2" .png)
-        cp "$1" "$out/$base-1x.png"
-        cp "$2" "$out/$base.png"
-        cp "$work/diff.png" "$out/$base-differences.png"
+    local base
+    base=$(basename "$2" .png)
+    if ! same_picture "$work/blown.png" "$2" "$out/$base"; then
         fail "$base: $differ pixels differ from the 1x picture blown up"
         return
     fi
-    echo "ok: $(basename "$2" .png) is the 1x picture blown up"
+    echo "ok: $base is the 1x picture blown up"
 }
 
 export HOME="$work/one" XDG_CONFIG_HOME="$work/one/config"

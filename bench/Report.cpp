@@ -410,10 +410,15 @@ int main(int argc, char** argv)
             row("Wake-ups per tick, timer thread", at, series(app, "timer_wakeups_per_tick"), none(), "", "",
                 Goal::None, 0);
             both("Wake-ups per tick, other threads", app, ui, "other_wakeups_per_tick", "", Goal::None, 0);
-            if (idle)
+            if (idle) {
                 row("Instructions per tick (xcb, whole process, callgrind)", "any " + zs + "×",
                     series("ir", "app_z" + zs + "_ir_per_tick"), series("ir", "ui_z" + zs + "_ir_per_tick"), "BL-UI",
                     "", Goal::AtMost, 1.0);
+                if (z == 4)
+                    row("Instructions per tick (xcb, whole process, callgrind), against the program at 1×", "any 4×",
+                        series("ir", "app_z4_ir_per_tick"), series("ir", "app_z1_ir_per_tick"), "ぽてまる 1×", "",
+                        Goal::AtMost, 2.0);
+            }
         }
         // The bare timer service against the kernel's floor: clock_nanosleep to each deadline.
         row("Bare service lateness p50", when, series(when + "/service", "late_p50_us"),

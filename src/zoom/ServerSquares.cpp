@@ -205,7 +205,8 @@ bool TServerSquares::open(QWindow* window, int factor, QSize pixels)
         m_factor = 0;
     }
     if (factor != m_factor) {
-        // 1/n, rounded up: each of a square's n pixels then lands on its own 1x pixel.
+        // 1/n in the server's fixed point, rounded up: the n pixels of each square then all sample
+        // the one 1x pixel under them (up to windows far wider than any screen).
         const xcb_render_fixed_t part = (kFixedOne + factor - 1) / factor;
         const xcb_render_transform_t shrink{part, 0, 0, 0, part, 0, 0, 0, kFixedOne};
         xcb_render_set_picture_transform(m_connection, m_oneX, shrink);

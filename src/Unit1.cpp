@@ -86,7 +86,8 @@ public:
         TZoomedPainting::paintsItsOwnSquares(this);
     }
 
-    // A part of the surface has changed: zoomed on X the server enlarges it, else Qt paints it.
+    // A part of the surface has changed: on X it goes to the server, which enlarges it at a zoom;
+    // elsewhere Qt paints it.
     void showChange(const QRect& part)
     {
         if (!m_serverSquares.show(m_surface, part))

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPlatformSurfaceEvent>
-#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
@@ -111,7 +110,7 @@ bool TServerSquares::show(const QImage& picture, const QRect& part)
     if (!window || !window->isExposed())
         return false;
     if (window != m_window || !m_placed)
-        place(window);
+        place();
     // Asked once per placing: Qt looks a zoomed screen's factor up by name each time.
     const qreal ratio = m_ratio / picture.devicePixelRatio();
     const int n = static_cast<int>(std::lround(ratio));
@@ -156,15 +155,11 @@ bool TServerSquares::show(const QImage& picture, const QRect& part)
     return true;
 }
 
-void TServerSquares::place(QWindow* window)
+void TServerSquares::place()
 {
     m_ratio = m_widget->devicePixelRatioF();
     m_offset = m_widget->mapTo(m_widget->window(), QPoint());
     m_placed = true;
-    if (window != m_placedIn) {
-        m_placedIn = window;
-        connect(window, &QWindow::screenChanged, this, [this] { m_placed = false; });
-    }
 }
 
 bool TServerSquares::open(QWindow* window, int factor, QSize pixels)
@@ -188,6 +183,7 @@ bool TServerSquares::open(QWindow* window, int factor, QSize pixels)
         m_windowId = id;
         m_depth = std::uint8_t(depth);
         window->installEventFilter(this);
+        connect(window, &QWindow::screenChanged, this, [this] { m_placed = false; });
         m_pixelsSize = pixels;
         m_pixels = xcb_generate_id(m_connection);
         xcb_create_pixmap(m_connection, m_depth, m_pixels, id, std::uint16_t(pixels.width()),
@@ -224,8 +220,10 @@ void TServerSquares::release()
         xcb_free_gc(m_connection, m_windowContext);
         xcb_free_pixmap(m_connection, m_pixels);
     }
-    if (m_window)
+    if (m_window) {
         m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
     m_onScreen = m_oneX = m_context = m_windowContext = m_pixels = m_windowId = 0;
     m_window = nullptr;
     m_factor = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -37,7 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place(QWindow* window);
+    void place();
     bool open(QWindow* window, int factor, QSize pixels);
     void release();
 
@@ -57,7 +56,6 @@ private:
     // Where the widget lies in its window, and how many of the window's pixels make one of its
     // own: found again after a zoom, a move or a change of screen.
     bool m_placed = false;
-    QPointer<QWindow> m_placedIn;
     qreal m_ratio = 1;
     QPoint m_offset;
     // Where Qt's picture of the window is behind the screen, in the widget: a tick's few parts lie

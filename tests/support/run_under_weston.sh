@@ -41,8 +41,8 @@ export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland
 unset DISPLAY
 "$@" 2>&1 | tee "$runtime/client.log" && status=0 || status=$?
 # Qt 6.4's Wayland client can release one of its Wayland objects twice when two of its threads
-# reach it at once (mended in later Qt releases); libwayland then aborts on this line. That one crash, and only
-# once, is not taken as the command's answer.
+# reach it at once (mended in later Qt releases); libwayland then aborts on this line. That one
+# crash, and only once, is not taken as the command's answer.
 if [ "$status" != 0 ] && grep -q "wl_proxy_unref: Assertion .proxy->refcount > 0' failed" "$runtime/client.log"; then
     echo "--- Qt's Wayland client aborted in that race of its own threads; running the command once more"
     "$@" && status=0 || status=$?

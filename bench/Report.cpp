@@ -3,8 +3,9 @@
 // RESULTS_DIR holds machine.txt, growth.txt, nobus.txt, callgrind.txt, ticks.csv (Google
 // Benchmark's csv), idle/startup.txt and load/startup.txt, and the runs: run1/, run2/, ... each
 // with ir.txt (instructions per tick at each zoom) and, for each of idle/ and load/, the spinning
-// windows at each zoom Z (app.zZ, ui.zZ, server_app.zZ, server_ui.zZ) and the bare timers and
-// rest windows (service, floor, rest_app, rest_qt), all .txt. A directory with no runs is read as
+// windows at each zoom Z (app.zZ, ui.zZ, server_app.zZ, server_ui.zZ), BL-floor beside them
+// (floor at 1x, floor.zZ above), the program at 1x beside each zoomed pair (app1.zZ), and the
+// bare timer and rest windows beside the 1x pair (service, rest_app, rest_qt), all .txt. A directory with no runs is read as
 // one run (the suite's own fault tests write one).
 //
 // Each figure is the median over the runs, with its range; a ratio is taken run by run, ours
@@ -335,8 +336,10 @@ int main(int argc, char** argv)
                         it->second.c_str(), name.c_str());
     };
     for (const std::string when : {"idle/", "load/"}) {
-        for (int z = 1; z <= 4; ++z)
+        for (int z = 1; z <= 4; ++z) {
             nameFault(when + "app.z" + std::to_string(z), "fault");
+            nameFault(when + "app1.z" + std::to_string(z), "fault");
+        }
         for (const char* probe : {"service", "rest_app", "rest_qt", "startup"})
             nameFault(when + probe, "fault");
     }
@@ -354,6 +357,7 @@ int main(int argc, char** argv)
         for (int z = 1; z <= 4; ++z) {
             const std::string zs = std::to_string(z);
             const std::string at = when + " " + zs + "×";
+            const std::string floorBeside = z == 1 ? floorRun : floorRun + ".z" + zs;
             const std::string app = when + "/app.z" + zs;
             const std::string ui = when + "/ui.z" + zs;
             const std::string sapp = when + "/server_app.z" + zs;
@@ -384,10 +388,10 @@ int main(int argc, char** argv)
             // The tick's wake-up, on the thread the timer wakes, against the kernel's own floor
             // (BL-floor, beside it). BL-UI's is shown too, without a goal: its clock starts on
             // its GUI thread and ours on the timer's, so the two are not taken at one point.
-            row("Tick lateness behind the grid p50", at, series(app, "late_p50_us"), series(floorRun, "late_p50_us"),
-                "BL-floor", "µs", Goal::AtMost, 1.2);
-            row("Tick lateness behind the grid p99", at, series(app, "late_p99_us"), series(floorRun, "late_p99_us"),
-                "BL-floor", "µs", Goal::AtMost, 1.2);
+            row("Tick lateness behind the grid p50", at, series(app, "late_p50_us"),
+                series(floorBeside, "late_p50_us"), "BL-floor", "µs", Goal::AtMost, 1.2);
+            row("Tick lateness behind the grid p99", at, series(app, "late_p99_us"),
+                series(floorBeside, "late_p99_us"), "BL-floor", "µs", Goal::AtMost, 1.2);
             both("Tick lateness behind the grid p50", app, ui, "late_p50_us", "µs", Goal::None, 0);
             both("Tick lateness behind the grid max", app, ui, "late_max_us", "µs", Goal::None, 0);
             both("Deadlines with no tick", app, ui, "missed", "", countGoal, countLimit);
@@ -402,9 +406,12 @@ int main(int argc, char** argv)
                 map(series(ui, "paint_drift_slope_ns_per_tick"), magnitude), "BL-UI", "µs", Goal::None, 0);
             // What spinning costs.
             both("CPU over 10 s spinning (Xvfb)", app, ui, "cpu_10s_ms", "ms", Goal::AtMost, 1.0);
+            // Against 1x spinning beside it in the same seconds: runs minutes apart differ on this
+            // machine by more than the goal allows.
             if (z == 4)
-                row("CPU over 10 s spinning (Xvfb), against the program at 1×", at, series(app, "cpu_10s_ms"),
-                    series(when + "/app.z1", "cpu_10s_ms"), "ぽてまる 1×", "ms", Goal::AtMost, 1.3);
+                row("CPU over 10 s spinning (Xvfb), against the program at 1× beside it", at,
+                    series(app, "cpu_10s_ms"), series(when + "/app1.z4", "cpu_10s_ms"), "ぽてまる 1×", "ms",
+                    Goal::AtMost, 1.3);
             both("Wake-ups per tick, whole process", app, ui, "wakeups_per_tick", "", Goal::Plus, 1.0);
             both("Wake-ups per tick, GUI thread", app, ui, "gui_wakeups_per_tick", "", Goal::None, 0);
             row("Wake-ups per tick, timer thread", at, series(app, "timer_wakeups_per_tick"), none(), "", "",

@@ -1,6 +1,6 @@
 // bench_spin: the main window spinning against BL-UI.
 //   bench_spin app|ui [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M] [--title T]
-//                     [--settle-ms S] [--zoom Z] [--ir-from K] [--ir-ticks M]
+//                     [--settle-ms S] [--zoom Z] [--ir-from K] [--ir-ticks M] [--top]
 // "app" is the real TForm1 after "Go": MMTimer1 ticks on the timer service's thread,
 // TimerActive hands each tick to the GUI thread as a queued call, the game's spinTick draws the
 // three reels and the client area repaints. "ui" is BL-UI: a Qt::PreciseTimer QTimer of 30 ms
@@ -16,6 +16,8 @@
 // Qt window of that scale (QT_SCALE_FACTOR) copying the same n x reel rectangles. Under callgrind
 // the instructions of the whole process, every thread, are counted over M drawn ticks from the
 // K-th (--ir-from, --ir-ticks): the counts are zeroed there and dumped at the end of the window.
+// --top puts the window at the top right, for a third window beside the pair (bench.sh runs the
+// program at 1x there beside each zoomed pair).
 #include "BaselineReels.h"
 #include "GridFigures.h"
 #include "ProbeSupport.h"
@@ -104,15 +106,19 @@ void plantedGuiDelay()
         bench::sleepUntilNs(bench::nowNs() + 4'000'000);
 }
 
-// Bottom left (the app) or bottom right (BL-UI) of the screen, at any zoom: the X server reports
-// no damage for a part of a window that another one covers, and the rest probes' windows sit in
-// the middle of the screen and at its top left.
-void placeAtBottom(QWidget& window, bool right)
+// Bottom left (the app) or bottom right (BL-UI) of the screen, at any zoom, or its top right
+// (--top): the X server reports no damage for a part of a window that another one covers, and
+// the rest probes' windows sit in the middle of the screen and at its top left.
+enum class Corner { BottomLeft, BottomRight, TopRight };
+
+void placeAt(QWidget& window, Corner corner)
 {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
     const QSize size = window.frameGeometry().size();
-    window.move(right ? room.right() + 1 - size.width() : room.left(), room.bottom() + 1 - size.height());
+    const int left = corner == Corner::BottomLeft ? room.left() : room.right() + 1 - size.width();
+    const int top = corner == Corner::TopRight ? room.top() : room.bottom() + 1 - size.height();
+    window.move(left, top);
 }
 
 // Ends each frame, when the surface holds a tick that has not been shown yet, and takes it: its
@@ -259,6 +265,7 @@ struct Run {
     QString title;
     int zoom;
     InstructionWindow& instructions;
+    bool top;
 };
 
 // Every 20th tick is the one a planted skip or burst fault hits.
@@ -291,7 +298,7 @@ int runApp(const Run& run)
     if (!run.title.isEmpty())
         form.setWindowTitle(run.title);
     form.show();
-    placeAtBottom(form, false);
+    placeAt(form, run.top ? Corner::TopRight : Corner::BottomLeft);
     settle(run.settleMs);
 
     ScreenProbe screen(&form, recorder);
@@ -371,7 +378,7 @@ int runBaseline(const Run& run)
     if (!run.title.isEmpty())
         window.setWindowTitle(run.title);
     window.show();
-    placeAtBottom(window, true);
+    placeAt(window, run.top ? Corner::TopRight : Corner::BottomRight);
     settle(run.settleMs);
 
     ScreenProbe screen(&window, recorder);
@@ -447,6 +454,7 @@ int main(int argc, char** argv)
                   static_cast<int>(bench::option(argc, argv, "--settle-ms", 300)),
                   QString::fromStdString(bench::stringOption(argc, argv, "--title", "")),
                   zoom,
-                  instructions};
+                  instructions,
+                  bench::hasFlag(argc, argv, "--top")};
     return mode == "app" ? runApp(run) : runBaseline(run);
 }

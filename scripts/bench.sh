@@ -8,11 +8,13 @@
 #
 # How the run is laid out, and why:
 # - Run after run, each zoom in turn (a different zoom first in each run), our window and BL-UI
-#   at that zoom spin side by side, each on its own phase of one shared 30 ms grid (7.5 ms
-#   apart), so their wake-ups never coincide; each sleeps most of the time, so on two cores they
-#   do not queue behind each other. With the 1x pair run the bare timer service, BL-floor and the
-#   rest probes (10 s each, doing nothing at all). The 10 s CPU windows are taken inside the
-#   spinning runs. A figure is the median of the runs, a goal holds when it holds in every run.
+#   at that zoom spin side by side, with BL-floor beside them, each on its own phase of one
+#   shared 30 ms grid (7.5 ms apart), so their wake-ups never coincide; each sleeps most of the
+#   time, so on two cores they do not queue behind each other. With the 1x pair run the bare
+#   timer service and the rest probes (10 s each, doing nothing at all); with each zoomed pair,
+#   on the service's phase, our window at 1x, so that a zoom's cost is read against 1x taken in
+#   the same seconds on the same machine. The 10 s CPU windows are taken inside the spinning
+#   runs. A figure is the median of the runs, a goal holds when it holds in every run.
 # - Every window runs on a private Xvfb that this script starts (-displayfd), so a frame is one
 #   the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events.
@@ -88,7 +90,8 @@ wait_all() {
     [ "$failed" = 0 ] || echo "warning: a probe failed; its figures show as n/a" >&2
 }
 
-# One spinning pair at one zoom, with the bare timers and the rest probes beside the 1x pair.
+# One spinning pair at one zoom with BL-floor beside it; the bare service and the rest probes
+# beside the 1x pair, our window at 1x beside a zoomed one.
 spin() { # DIR ZOOM
     local dir=$1 z=$2 which grid
     mkdir -p "$dir"
@@ -97,6 +100,10 @@ spin() { # DIR ZOOM
         probe "$dir/floor.txt" "$bin/bench_timer" floor --phase-us 7500 --ticks "$ticks"
         probe "$dir/rest_app.txt" "$bin/bench_app" --rest 10
         probe "$dir/rest_qt.txt" "$bin/bench_bl_qt" --rest 10
+    else
+        probe "$dir/floor.z$z.txt" "$bin/bench_timer" floor --phase-us 7500 --ticks "$ticks"
+        probe "$dir/app1.z$z.txt" "$bin/bench_spin" app --zoom 1 --ticks "$ticks" --phase-us 0 --top \
+            --title bench-spin-app1 --settle-ms 1500
     fi
     for which in ui app; do
         /usr/bin/python3 bench/frame_pacing.py watch --title "bench-spin-$which" --out "$dir/server_$which.z$z.raw" \

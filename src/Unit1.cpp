@@ -32,6 +32,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -90,9 +91,14 @@ public:
     // elsewhere Qt paints it.
     void showChange(const QRect& part)
     {
-        if (!m_serverSquares.show(m_surface, part))
+        if (!m_serverSquares.show(m_surface, part)) {
             update(part);
+            m_repaintAsked = true;
+        }
     }
+
+    // Whether Qt was asked to paint a change since the last call.
+    bool takeRepaintAsked() { return std::exchange(m_repaintAsked, false); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -108,6 +114,7 @@ protected:
 private:
     const QImage& m_surface;
     TServerSquares m_serverSquares;
+    bool m_repaintAsked = false;
 };
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
@@ -297,9 +304,12 @@ void TForm1::processSpinTick(std::uint32_t arming)
         return;
     std::optional<Judgement> judged;
     guarded([this, &judged] { judged = m_game.spinTick(); });
-    // Show the tick now rather than on the event loop's next pass: the frame reaches the screen
-    // sooner after its deadline, and the tick costs one pass of the loop instead of two.
-    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    // Where Qt paints the tick, show it now rather than on the event loop's next pass: the frame
+    // reaches the screen sooner after its deadline, and the tick costs one pass of the loop
+    // instead of two. Where the server was sent it, nothing waits: asked all the same, Qt would
+    // wake its own loop for one more pass.
+    if (m_client->takeRepaintAsked())
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     if (judged)
         announceOutcome(*judged);  // this tick settled the last reel and judged the game
 }

@@ -5,8 +5,8 @@
 // with ir.txt (instructions per tick at each zoom) and, for each of idle/ and load/, the spinning
 // windows at each zoom Z (app.zZ, ui.zZ, server_app.zZ, server_ui.zZ), BL-floor beside them
 // (floor at 1x, floor.zZ above), the program at 1x beside each zoomed pair (app1.zZ), and the
-// bare timer and rest windows beside the 1x pair (service, rest_app, rest_qt), all .txt. A directory with no runs is read as
-// one run (the suite's own fault tests write one).
+// bare timer and rest windows beside the 1x pair (service, rest_app, rest_qt), all .txt. A
+// directory with no runs is read as one run (the suite's own fault tests write one).
 //
 // Each figure is the median over the runs, with its range; a ratio is taken run by run, ours
 // against the baseline that ran beside it, and a goal holds only when it holds in every run. A
@@ -388,10 +388,10 @@ int main(int argc, char** argv)
             // The tick's wake-up, on the thread the timer wakes, against the kernel's own floor
             // (BL-floor, beside it). BL-UI's is shown too, without a goal: its clock starts on
             // its GUI thread and ours on the timer's, so the two are not taken at one point.
-            row("Tick lateness behind the grid p50", at, series(app, "late_p50_us"),
-                series(floorBeside, "late_p50_us"), "BL-floor", "µs", Goal::AtMost, 1.2);
-            row("Tick lateness behind the grid p99", at, series(app, "late_p99_us"),
-                series(floorBeside, "late_p99_us"), "BL-floor", "µs", Goal::AtMost, 1.2);
+            row("Tick lateness behind the grid p50", at, series(app, "late_p50_us"), series(floorBeside, "late_p50_us"),
+                "BL-floor", "µs", Goal::AtMost, 1.2);
+            row("Tick lateness behind the grid p99", at, series(app, "late_p99_us"), series(floorBeside, "late_p99_us"),
+                "BL-floor", "µs", Goal::AtMost, 1.2);
             both("Tick lateness behind the grid p50", app, ui, "late_p50_us", "µs", Goal::None, 0);
             both("Tick lateness behind the grid max", app, ui, "late_max_us", "µs", Goal::None, 0);
             both("Deadlines with no tick", app, ui, "missed", "", countGoal, countLimit);
@@ -409,9 +409,8 @@ int main(int argc, char** argv)
             // Against 1x spinning beside it in the same seconds: runs minutes apart differ on this
             // machine by more than the goal allows.
             if (z == 4)
-                row("CPU over 10 s spinning (Xvfb), against the program at 1× beside it", at,
-                    series(app, "cpu_10s_ms"), series(when + "/app1.z4", "cpu_10s_ms"), "ぽてまる 1×", "ms",
-                    Goal::AtMost, 1.3);
+                row("CPU over 10 s spinning (Xvfb), against the program at 1× beside it", at, series(app, "cpu_10s_ms"),
+                    series(when + "/app1.z4", "cpu_10s_ms"), "ぽてまる 1×", "ms", Goal::AtMost, 1.3);
             both("Wake-ups per tick, whole process", app, ui, "wakeups_per_tick", "", Goal::Plus, 1.0);
             both("Wake-ups per tick, GUI thread", app, ui, "gui_wakeups_per_tick", "", Goal::None, 0);
             row("Wake-ups per tick, timer thread", at, series(app, "timer_wakeups_per_tick"), none(), "", "",

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Instructions per drawn spin tick, on the X server of $DISPLAY, of the whole process (every
 # thread: the GUI's, the timer's, Qt's X reader), counted by callgrind over 30 drawn ticks after
-# 10 to warm up (bench_spin zeroes the counts and dumps them at those ticks).
+# 10 to warm up (bench_spin zeroes the counts and dumps them at those ticks). The run goes on
+# well past them and takes its CPU window after them, so neither the probe's own reading of
+# /proc at that window's ends nor the end of the run is counted as the window's ticks.
 #   count-instructions.sh app|ui ZOOM BENCH_BIN_DIR SCRATCH_DIR   prints WHICH_zZOOM_ir_per_tick=N
 # BENCH_FAULT passes through to the probe.
 set -euo pipefail
@@ -11,7 +13,7 @@ bin=$3
 scratch=$4
 out=$scratch/callgrind.$which.z$zoom.$$
 QT_QPA_PLATFORM=xcb valgrind --tool=callgrind --callgrind-out-file="$out" \
-    "$bin/bench_spin" "$which" --zoom "$zoom" --ticks 40 --cpu-from 5 --cpu-ticks 20 --ir-from 10 --ir-ticks 30 \
+    "$bin/bench_spin" "$which" --zoom "$zoom" --ticks 80 --cpu-from 45 --cpu-ticks 20 --ir-from 10 --ir-ticks 30 \
     --settle-ms 200 >"$out.txt" 2>"$out.log"
 ticks=$(sed -n 's/^ir_window_ticks=//p' "$out.txt")
 total=$(sed -n 's/^summary: //p' "$out.1" 2>/dev/null || true)

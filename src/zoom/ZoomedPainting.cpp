@@ -111,6 +111,9 @@ template <qreal* Ratio> struct ApplicationRatio {
 };
 template struct ApplicationRatio<&QGuiApplicationPrivate::m_maxDevicePixelRatio>;
 
+// The most rows of the screen one copy onto a painter covers (see drawInSquares).
+constexpr int kBandRows = 32;
+
 }  // namespace
 
 void TZoomedPainting::drawInSquares(QPainter& painter, QPoint to, const QImage& picture, const QRect& from)
@@ -147,7 +150,6 @@ void TZoomedPainting::drawInSquares(QPainter& painter, QPoint to, const QImage& 
     // than about 96 rows to its thread pool and waits for it, a sleep and a wake-up of several
     // threads for every reel and tick.
     enlarged.setDevicePixelRatio(ratio);
-    constexpr int kBandRows = 32;
     for (int top = 0; top < size.height(); top += kBandRows) {
         const QRect band(0, top, size.width(), std::min(kBandRows, size.height() - top));
         painter.drawImage(QRectF(QPointF(to) + QPointF(0, top / ratio), QSizeF(band.size()) / ratio), enlarged, band);
@@ -192,6 +194,12 @@ bool TZoomedPainting::eventFilter(QObject* watched, QEvent* event)
     widget->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
 
     painter.setClipRegion(region);
-    painter.drawImage(bounds.topLeft(), picture);  // nearest neighbour: each pixel an n x n square
+    // Nearest neighbour, each pixel an n x n square; in bands of whole picture rows, as a zoomed
+    // reel is, or at 4x Qt hands a widget's copy to its thread pool and starts its threads.
+    const int rows = std::max(1, kBandRows / m_factor);
+    for (int top = 0; top < picture.height(); top += rows) {
+        const QRect band(0, top, picture.width(), std::min(rows, picture.height() - top));
+        painter.drawImage(QPointF(bounds.topLeft()) + QPointF(0, top / ratio), picture, band);
+    }
     return true;
 }

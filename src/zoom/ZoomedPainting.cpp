@@ -111,7 +111,19 @@ template <qreal* Ratio> struct ApplicationRatio {
 };
 template struct ApplicationRatio<&QGuiApplicationPrivate::m_maxDevicePixelRatio>;
 
-// The most rows of the screen one copy onto a painter covers (see drawInSquares).
+// Copies a picture onto the painter at `to`, `rows` of its rows at a time: Qt hands a copy of
+// more than about 96 rows of the screen to its thread pool and waits for it, a sleep and a
+// wake-up of several threads (and at first their start) for one small copy.
+void drawInBands(QPainter& painter, QPointF to, const QImage& picture, int rows)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    for (int top = 0; top < picture.height(); top += rows) {
+        const QRect band(0, top, picture.width(), std::min(rows, picture.height() - top));
+        painter.drawImage(to + QPointF(0, top / ratio), picture, band);
+    }
+}
+
+// The most rows of the screen one copy onto a painter covers.
 constexpr int kBandRows = 32;
 
 }  // namespace
@@ -146,14 +158,9 @@ void TZoomedPainting::drawInSquares(QPainter& painter, QPoint to, const QImage& 
     }
     if (direct)
         return;
-    // The picture is copied onto the painter pixel for pixel, in bands: Qt hands a copy of more
-    // than about 96 rows to its thread pool and waits for it, a sleep and a wake-up of several
-    // threads for every reel and tick.
+    // The picture is copied onto the painter pixel for pixel, in bands: every reel and tick.
     enlarged.setDevicePixelRatio(ratio);
-    for (int top = 0; top < size.height(); top += kBandRows) {
-        const QRect band(0, top, size.width(), std::min(kBandRows, size.height() - top));
-        painter.drawImage(QRectF(QPointF(to) + QPointF(0, top / ratio), QSizeF(band.size()) / ratio), enlarged, band);
-    }
+    drawInBands(painter, to, enlarged, kBandRows);
 }
 
 bool TZoomedPainting::eventFilter(QObject* watched, QEvent* event)
@@ -195,11 +202,7 @@ bool TZoomedPainting::eventFilter(QObject* watched, QEvent* event)
 
     painter.setClipRegion(region);
     // Nearest neighbour, each pixel an n x n square; in bands of whole picture rows, as a zoomed
-    // reel is, or at 4x Qt hands a widget's copy to its thread pool and starts its threads.
-    const int rows = std::max(1, kBandRows / m_factor);
-    for (int top = 0; top < picture.height(); top += rows) {
-        const QRect band(0, top, picture.width(), std::min(rows, picture.height() - top));
-        painter.drawImage(QPointF(bounds.topLeft()) + QPointF(0, top / ratio), picture, band);
-    }
+    // reel is.
+    drawInBands(painter, bounds.topLeft(), picture, std::max(1, kBandRows / m_factor));
     return true;
 }

@@ -407,10 +407,11 @@ int main(int argc, char** argv)
             // What spinning costs.
             both("CPU over 10 s spinning (Xvfb)", app, ui, "cpu_10s_ms", "ms", Goal::AtMost, 1.0);
             // Against 1x spinning beside it in the same seconds: runs minutes apart differ on this
-            // machine by more than the goal allows.
-            if (z == 4)
-                row("CPU over 10 s spinning (Xvfb), against the program at 1× beside it", at, series(app, "cpu_10s_ms"),
-                    series(when + "/app1.z4", "cpu_10s_ms"), "ぽてまる 1×", "ms", Goal::AtMost, 1.3);
+            // machine by more than the goal allows. At 1x-3x, where a tick costs the same
+            // instructions as at 1x, the row shows how far the measure itself reads apart.
+            row("CPU over 10 s spinning (Xvfb), against the program at 1× beside it", at, series(app, "cpu_10s_ms"),
+                series(when + "/app1.z" + zs, "cpu_10s_ms"), "ぽてまる 1×", "ms", z == 4 ? Goal::AtMost : Goal::None,
+                1.3);
             both("Wake-ups per tick, whole process", app, ui, "wakeups_per_tick", "", Goal::Plus, 1.0);
             both("Wake-ups per tick, GUI thread", app, ui, "gui_wakeups_per_tick", "", Goal::None, 0);
             row("Wake-ups per tick, timer thread", at, series(app, "timer_wakeups_per_tick"), none(), "", "",

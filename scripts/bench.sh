@@ -11,10 +11,11 @@
 #   at that zoom spin side by side, with BL-floor beside them, each on its own phase of one
 #   shared 30 ms grid (7.5 ms apart), so their wake-ups never coincide; each sleeps most of the
 #   time, so on two cores they do not queue behind each other. With the 1x pair run the bare
-#   timer service and the rest probes (10 s each, doing nothing at all); with each zoomed pair,
-#   on the service's phase, our window at 1x, so that a zoom's cost is read against 1x taken in
-#   the same seconds on the same machine. The 10 s CPU windows are taken inside the spinning
-#   runs. A figure is the median of the runs, a goal holds when it holds in every run.
+#   timer service and the rest probes (10 s each, doing nothing at all). Beside every pair, our
+#   window at 1x (with a zoomed pair on the service's phase), so that a zoom's cost is read
+#   against 1x taken in the same seconds on the same machine, and at 1x two copies of the same
+#   program show how far apart that reading falls by itself. The 10 s CPU windows are taken
+#   inside the spinning runs. A figure is the median of the runs, a goal holds when it holds in every run.
 # - Every window runs on a private Xvfb that this script starts (-displayfd), so a frame is one
 #   the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events.
@@ -93,18 +94,22 @@ wait_all() {
 # One spinning pair at one zoom with BL-floor beside it; the bare service and the rest probes
 # beside the 1x pair, our window at 1x beside a zoomed one.
 spin() { # DIR ZOOM
-    local dir=$1 z=$2 which grid
+    local dir=$1 z=$2 which grid phase1
     mkdir -p "$dir"
     if [ "$z" = 1 ]; then
         probe "$dir/service.txt" "$bin/bench_timer" service --phase-us 0 --ticks "$ticks"
         probe "$dir/floor.txt" "$bin/bench_timer" floor --phase-us 7500 --ticks "$ticks"
         probe "$dir/rest_app.txt" "$bin/bench_app" --rest 10
         probe "$dir/rest_qt.txt" "$bin/bench_bl_qt" --rest 10
+        phase1=3750
     else
         probe "$dir/floor.z$z.txt" "$bin/bench_timer" floor --phase-us 7500 --ticks "$ticks"
-        probe "$dir/app1.z$z.txt" "$bin/bench_spin" app --zoom 1 --ticks "$ticks" --phase-us 0 --top \
-            --title bench-spin-app1 --settle-ms 1500
+        phase1=0
     fi
+    # At 1x too: a copy of the same program beside it shows how far two copies of one program
+    # read apart in the same seconds.
+    probe "$dir/app1.z$z.txt" "$bin/bench_spin" app --zoom 1 --ticks "$ticks" --phase-us "$phase1" --top \
+        --title bench-spin-app1 --settle-ms 1500
     for which in ui app; do
         /usr/bin/python3 bench/frame_pacing.py watch --title "bench-spin-$which" --out "$dir/server_$which.z$z.raw" \
             --timeout 110 2>"$dir/server_$which.z$z.log" &

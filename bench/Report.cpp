@@ -4,7 +4,7 @@
 // Benchmark's csv), idle/startup.txt and load/startup.txt, and the runs: run1/, run2/, ... each
 // with ir.txt (instructions per tick at each zoom) and, for each of idle/ and load/, the spinning
 // windows at each zoom Z (app.zZ, ui.zZ, server_app.zZ, server_ui.zZ), BL-floor beside them
-// (floor at 1x, floor.zZ above), the program at 1x beside each zoomed pair (app1.zZ), and the
+// (floor at 1x, floor.zZ above), the program at 1x beside each pair (app1.zZ), and the
 // bare timer and rest windows beside the 1x pair (service, rest_app, rest_qt), all .txt. A
 // directory with no runs is read as one run (the suite's own fault tests write one).
 //

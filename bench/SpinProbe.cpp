@@ -17,7 +17,7 @@
 // the instructions of the whole process, every thread, are counted over M drawn ticks from the
 // K-th (--ir-from, --ir-ticks): the counts are zeroed there and dumped at the end of the window.
 // --top puts the window at the top right, for a third window beside the pair (bench.sh runs the
-// program at 1x there beside each zoomed pair).
+// program at 1x there beside each pair).
 #include "BaselineReels.h"
 #include "GridFigures.h"
 #include "ProbeSupport.h"

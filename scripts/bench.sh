@@ -15,7 +15,8 @@
 #   window at 1x (with a zoomed pair on the service's phase), so that a zoom's cost is read
 #   against 1x taken in the same seconds on the same machine, and at 1x two copies of the same
 #   program show how far apart that reading falls by itself. The 10 s CPU windows are taken
-#   inside the spinning runs. A figure is the median of the runs, a goal holds when it holds in every run.
+#   inside the spinning runs. A figure is the median of the runs, a goal holds when it holds in
+#   every run.
 # - Every window runs on a private Xvfb that this script starts (-displayfd), so a frame is one
 #   the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events.
@@ -91,8 +92,8 @@ wait_all() {
     [ "$failed" = 0 ] || echo "warning: a probe failed; its figures show as n/a" >&2
 }
 
-# One spinning pair at one zoom with BL-floor beside it; the bare service and the rest probes
-# beside the 1x pair, our window at 1x beside a zoomed one.
+# One spinning pair at one zoom with BL-floor and our window at 1x beside it; the bare service
+# and the rest probes beside the 1x pair.
 spin() { # DIR ZOOM
     local dir=$1 z=$2 which grid phase1
     mkdir -p "$dir"
@@ -106,8 +107,8 @@ spin() { # DIR ZOOM
         probe "$dir/floor.z$z.txt" "$bin/bench_timer" floor --phase-us 7500 --ticks "$ticks"
         phase1=0
     fi
-    # At 1x too: a copy of the same program beside it shows how far two copies of one program
-    # read apart in the same seconds.
+    # Beside the 1x pair too: there two copies of one program show how far they read apart in the
+    # same seconds.
     probe "$dir/app1.z$z.txt" "$bin/bench_spin" app --zoom 1 --ticks "$ticks" --phase-us "$phase1" --top \
         --title bench-spin-app1 --settle-ms 1500
     for which in ui app; do

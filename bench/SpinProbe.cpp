@@ -65,8 +65,11 @@ public:
     {
         const int drawn = m_drawn.fetch_add(1, std::memory_order_acq_rel) + 1;
 #ifdef BENCH_HAVE_CALLGRIND
+        // A dump starts the window: it empties every thread's counts, where a zeroing request
+        // empties only the calling thread's, and the rest (Qt's bus thread starting up, the timer
+        // thread's first ticks) would be counted as the window's.
         if (drawn == m_from)
-            CALLGRIND_ZERO_STATS;
+            CALLGRIND_DUMP_STATS_AT("before the drawn ticks");
         else if (drawn == m_from + m_ticks)
             CALLGRIND_DUMP_STATS_AT("drawn ticks");
 #else

@@ -427,6 +427,22 @@ int main(int argc, char** argv)
                         Goal::AtMost, 2.0);
             }
         }
+        // The 1x pair again, the X server on a processor of its own: what the windows' threads
+        // switch without a server that the kernel wakes on the processor they draw on. No goals:
+        // the rows tell the wake-ups the program makes from those the machine adds.
+        const std::string aapp = when + "/apart_app";
+        const std::string aui = when + "/apart_ui";
+        if (idle && (present(aapp) || present(aui))) {
+            const std::string at = "idle 1×, X server apart";
+            row("Wake-ups per tick, whole process", at, series(aapp, "wakeups_per_tick"),
+                series(aui, "wakeups_per_tick"), "BL-UI", "", Goal::None, 0);
+            row("Wake-ups per tick, GUI thread", at, series(aapp, "gui_wakeups_per_tick"),
+                series(aui, "gui_wakeups_per_tick"), "BL-UI", "", Goal::None, 0);
+            row("Wake-ups per tick, timer thread", at, series(aapp, "timer_wakeups_per_tick"), none(), "", "",
+                Goal::None, 0);
+            row("Deadline to repaint end p50", at, series(aapp, "due_screen_p50_us"),
+                series(aui, "due_screen_p50_us"), "BL-UI", "µs", Goal::None, 0);
+        }
         // The bare timer service against the kernel's floor: clock_nanosleep to each deadline.
         row("Bare service lateness p50", when, series(when + "/service", "late_p50_us"),
             series(floorRun, "late_p50_us"), "BL-floor", "µs", Goal::AtMost, 1.2);

@@ -43,8 +43,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -54,6 +56,24 @@
 namespace {
 
 constexpr std::int64_t kPeriodNs = 30'000'000;
+
+// Planted (BENCH_FAULT=earlywork): work on a thread of its own, over before the first tick. The
+// thread stays, asleep, to the end, so its counts stay the process's; the instruction window must
+// not take them in.
+void plantEarlyWork()
+{
+    static std::atomic<bool> done{false};
+    std::thread([] {
+        volatile std::uint64_t sink = 0;
+        for (std::uint64_t i = 0; i < 20'000'000; ++i)
+            sink = sink + i;
+        done.store(true);
+        for (;;)
+            ::pause();
+    }).detach();
+    while (!done.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // The drawn ticks over which callgrind counts: outside valgrind the requests do nothing.
 class InstructionWindow {
@@ -450,6 +470,8 @@ int main(int argc, char** argv)
     TickRecorder recorder(kPeriodNs, ticks, cpuFrom, cpuTicks);
     recorder.setWatchedThread(bench::currentTid());
     bench::plantedFault();
+    if (bench::faultIs("earlywork"))
+        plantEarlyWork();
     InstructionWindow instructions(static_cast<int>(bench::option(argc, argv, "--ir-from", 10)),
                                    static_cast<int>(bench::option(argc, argv, "--ir-ticks", 40)));
     const Run run{recorder,

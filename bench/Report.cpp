@@ -440,8 +440,8 @@ int main(int argc, char** argv)
                 series(aui, "gui_wakeups_per_tick"), "BL-UI", "", Goal::None, 0);
             row("Wake-ups per tick, timer thread", at, series(aapp, "timer_wakeups_per_tick"), none(), "", "",
                 Goal::None, 0);
-            row("Deadline to repaint end p50", at, series(aapp, "due_screen_p50_us"),
-                series(aui, "due_screen_p50_us"), "BL-UI", "µs", Goal::None, 0);
+            row("Deadline to repaint end p50", at, series(aapp, "due_screen_p50_us"), series(aui, "due_screen_p50_us"),
+                "BL-UI", "µs", Goal::None, 0);
         }
         // The bare timer service against the kernel's floor: clock_nanosleep to each deadline.
         row("Bare service lateness p50", when, series(when + "/service", "late_p50_us"),

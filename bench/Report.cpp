@@ -427,13 +427,16 @@ int main(int argc, char** argv)
                         Goal::AtMost, 2.0);
             }
         }
-        // The 1x pair again, the X server on a processor of its own: what the windows' threads
-        // switch without a server that the kernel wakes on the processor they draw on. No goals:
-        // the rows tell the wake-ups the program makes from those the machine adds.
-        const std::string aapp = when + "/apart_app";
-        const std::string aui = when + "/apart_ui";
-        if (idle && (present(aapp) || present(aui))) {
-            const std::string at = "idle 1×, X server apart";
+        // The 1x pair alone, both windows on one processor, the X server free to run beside them
+        // and then on a processor of its own: what the windows' threads switch without a server
+        // that the kernel wakes on the processor they draw on. No goals: the rows tell the
+        // wake-ups the program makes from those the machine adds.
+        for (const char* where : {"beside", "apart"}) {
+            const std::string aapp = when + "/alone_" + where + "_app";
+            const std::string aui = when + "/alone_" + where + "_ui";
+            if (!idle || (!present(aapp) && !present(aui)))
+                continue;
+            const std::string at = std::string("idle 1×, the pair alone, X server ") + where;
             row("Wake-ups per tick, whole process", at, series(aapp, "wakeups_per_tick"),
                 series(aui, "wakeups_per_tick"), "BL-UI", "", Goal::None, 0);
             row("Wake-ups per tick, GUI thread", at, series(aapp, "gui_wakeups_per_tick"),

@@ -23,7 +23,7 @@
 # - The same set runs again beside 2 x nproc busy threads (bench_load).
 # - Start-up runs alone, program after program, under a private Xvfb, idle and loaded, and once
 #   more with no session bus to reach and no usable HOME (bench/startup_no_bus.sh).
-# - Idle, once a run, the 1x pair once more with the X server on a processor of its own.
+# - Idle, once a run, the 1x pair twice more alone, the X server beside it and then apart.
 # - The CPU-bound probes (instructions per tick under callgrind on the X server, 40 000 games)
 #   run after the timed ones, never beside them; the in-process tick benchmark runs last, alone.
 set -euo pipefail
@@ -131,26 +131,28 @@ spin() { # DIR ZOOM
     done
 }
 
-# The 1x pair once more with the X server on a processor of its own and both windows on another.
-# A kernel that packs work onto few processors (this machine's does) otherwise wakes the server
-# on the processor that is drawing, and the switch that forces is counted to the window. Needs
-# two processors; with one the rows are left out.
-apart() { # DIR
-    local dir=$1 cpus all
+# The 1x pair twice more, alone, both windows on one processor: the X server free to run
+# anywhere, then on a processor of its own. A kernel that packs work onto few processors (this
+# machine's does) wakes the server on the processor that is drawing, and the switch that forces
+# is counted to the window; the two runs differ in that alone. Needs two processors.
+alone() { # DIR
+    local dir=$1 cpus all where
     read -r -a cpus <<<"$(/usr/bin/python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
     if [ "${#cpus[@]}" -lt 2 ]; then
-        echo "warning: one processor: no run with the X server apart" >&2
+        echo "warning: one processor: no runs of the pair alone" >&2
         return 0
     fi
     all=$(IFS=,; echo "${cpus[*]}")
     mkdir -p "$dir"
-    taskset -apc "${cpus[0]}" "$xvfb_pid" >/dev/null
-    probe "$dir/apart_ui.txt" taskset -c "${cpus[1]}" "$bin/bench_spin" ui --zoom 1 --ticks "$ticks" \
-        --phase-us 15000 --title bench-apart-ui --settle-ms 1500
-    probe "$dir/apart_app.txt" taskset -c "${cpus[1]}" "$bin/bench_spin" app --zoom 1 --ticks "$ticks" \
-        --phase-us 22500 --title bench-apart-app --settle-ms 1500
-    wait_all
-    taskset -apc "$all" "$xvfb_pid" >/dev/null
+    for where in beside apart; do
+        if [ "$where" = apart ]; then taskset -apc "${cpus[0]}" "$xvfb_pid" >/dev/null; fi
+        probe "$dir/alone_${where}_ui.txt" taskset -c "${cpus[1]}" "$bin/bench_spin" ui --zoom 1 \
+            --ticks "$ticks" --phase-us 15000 --title bench-alone-ui --settle-ms 1500
+        probe "$dir/alone_${where}_app.txt" taskset -c "${cpus[1]}" "$bin/bench_spin" app --zoom 1 \
+            --ticks "$ticks" --phase-us 22500 --title bench-alone-app --settle-ms 1500
+        wait_all
+        taskset -apc "$all" "$xvfb_pid" >/dev/null
+    done
 }
 
 measure() { # idle|load
@@ -161,7 +163,7 @@ measure() { # idle|load
             z=${zooms[$(((i + r - 1) % ${#zooms[@]}))]}
             spin "$results/run$r/$1" "$z"
         done
-        if [ "$1" = idle ]; then apart "$results/run$r/idle"; fi
+        if [ "$1" = idle ]; then alone "$results/run$r/idle"; fi
     done
     echo "== $1: start-up to first frame under Xvfb"
     timeout 120 "$bin/bench_startup" --runs 7 --warmup 2 \

@@ -203,8 +203,9 @@ std::vector<std::string> g_missed;
 
 // AtMost: ours/baseline at most limit in every run. Plus: ours at most the baseline + limit in
 // every run. Equal / Below: our figure itself equal to, or at most, limit in every run (the
-// baseline column is informative).
-enum class Goal { None, AtMost, Plus, Equal, Below };
+// baseline column is informative). Difference: no goal, ours minus the baseline shown in place of
+// the ratio.
+enum class Goal { None, AtMost, Plus, Equal, Below, Difference };
 
 struct Floor {
     double value = 0;  // 0: none
@@ -216,11 +217,11 @@ struct Floor {
 void row(const std::string& figure, const std::string& when, const Series& ours, const Series& base,
          const std::string& baseName, const std::string& unit, Goal goal, double limit, Floor floor = {})
 {
-    const bool plus = goal == Goal::Plus;
+    const bool plus = goal == Goal::Plus || goal == Goal::Difference;
     const Series ratio = pairwise(
         ours, base, [plus](double o, double b) { return plus ? std::optional<double>(o - b) : ratioOf(o, b); });
     std::string holds;
-    if (goal != Goal::None) {
+    if (goal != Goal::None && goal != Goal::Difference) {
         ++g_goals;
         bool known = !ours.empty();
         bool ok = known;
@@ -263,7 +264,8 @@ void row(const std::string& figure, const std::string& when, const Series& ours,
     case Goal::Plus: std::snprintf(text, sizeof text, "≤ baseline + %.3g", limit); break;
     case Goal::Equal: std::snprintf(text, sizeof text, "= %.3g", limit); break;
     case Goal::Below: std::snprintf(text, sizeof text, "≤ %s %s", format(limit).c_str(), unit.c_str()); break;
-    case Goal::None: std::snprintf(text, sizeof text, "—"); break;
+    case Goal::None:
+    case Goal::Difference: std::snprintf(text, sizeof text, "—"); break;
     }
     std::string goalColumn = text;
     if (floor.value > 0)
@@ -438,7 +440,7 @@ int main(int argc, char** argv)
                 continue;
             const std::string at = std::string("idle 1×, the pair alone, X server ") + where;
             row("Wake-ups per tick, whole process", at, series(aapp, "wakeups_per_tick"),
-                series(aui, "wakeups_per_tick"), "BL-UI", "", Goal::None, 0);
+                series(aui, "wakeups_per_tick"), "BL-UI", "", Goal::Difference, 0);
             row("Wake-ups per tick, GUI thread", at, series(aapp, "gui_wakeups_per_tick"),
                 series(aui, "gui_wakeups_per_tick"), "BL-UI", "", Goal::None, 0);
             row("Wake-ups per tick, timer thread", at, series(aapp, "timer_wakeups_per_tick"), none(), "", "",

@@ -63,6 +63,10 @@ export XDG_RUNTIME_DIR="$work"
 # The program's rest and start-up probes read the zoom a player chose: none here.
 export XDG_CONFIG_HOME="$work/config"
 unset BENCH_FAULT  # planted faults are for the suite's own tests (bench/check-fault.sh)
+# No session bus, for every probe alike. The program goes without one where there is none (its
+# start-up guard); a probe or a baseline asking the bus library would have it start one for the
+# display, once, and its start wakes the windows at rest there.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus
 load_threads=$((2 * jobs))
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo unknown)

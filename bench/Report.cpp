@@ -5,7 +5,8 @@
 // with ir.txt (instructions per tick at each zoom) and, for each of idle/ and load/, the spinning
 // windows at each zoom Z (app.zZ, ui.zZ, server_app.zZ, server_ui.zZ), BL-floor beside them
 // (floor at 1x, floor.zZ above), the program at 1x beside each pair (app1.zZ), and the
-// bare timer and rest windows beside the 1x pair (service, rest_app, rest_qt), all .txt. A
+// bare timer and rest windows beside the 1x pair (service, rest_app, rest_qt), and idle/ the 1x
+// pair alone (alone_beside_app, alone_beside_ui, alone_apart_app, alone_apart_ui), all .txt. A
 // directory with no runs is read as one run (the suite's own fault tests write one).
 //
 // Each figure is the median over the runs, with its range; a ratio is taken run by run, ours

@@ -15,7 +15,8 @@
 // --zoom runs the program at that zoom (TZoom, as --zoom does for the program) and BL-UI as a plain
 // Qt window of that scale (QT_SCALE_FACTOR) copying the same n x reel rectangles. Under callgrind
 // the instructions of the whole process, every thread, are counted over M drawn ticks from the
-// K-th (--ir-from, --ir-ticks): the counts are zeroed there and dumped at the end of the window.
+// K-th (--ir-from, --ir-ticks): the counts are dumped at both ends of the window, the second part
+// being the window. BENCH_FAULT=earlywork plants work on another thread before the first tick.
 // --top puts the window at the top right, for a third window beside the pair (bench.sh runs the
 // program at 1x there beside each pair).
 #include "BaselineReels.h"

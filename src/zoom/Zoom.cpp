@@ -54,7 +54,6 @@ TZoom& TZoom::instance()
 bool TZoom::start(std::optional<int> fromCommandLine)
 {
     installZoomedAccessibility();
-    keepOneXHinting();
     if (!m_watchingScreens) {
         m_watchingScreens = true;
         const auto watch
@@ -183,6 +182,10 @@ void TZoom::apply()
         if (const QPlatformWindow* platform = platformWindowOf(window))
             placed.push_back({window, platform->geometry().topLeft()});
 
+    // Read from the screens at 1x, and only when leaving 1x: a game that stays at 1x never loads
+    // a font for it, which was a tenth of the start-up.
+    if (m_factor == kFewestZoom)
+        keepOneXHinting();
     m_factor = factor;
     applyToScreens(factor);
     TZoomedPainting::instance().setZoom(factor);

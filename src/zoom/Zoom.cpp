@@ -183,7 +183,7 @@ void TZoom::apply()
             placed.push_back({window, platform->geometry().topLeft()});
 
     // Read from the screens at 1x, and only when leaving 1x: a game that stays at 1x never loads
-    // a font for it, which was a tenth of the start-up.
+    // a font for it, about a twentieth of its start-up.
     if (m_factor == kFewestZoom)
         keepOneXHinting();
     m_factor = factor;

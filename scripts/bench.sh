@@ -21,8 +21,8 @@
 #   the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events.
 # - The same set runs again beside 2 x nproc busy threads (bench_load).
-# - Start-up runs alone, program after program, under a private Xvfb, idle and loaded, and once
-#   more with no session bus to reach and no usable HOME (bench/startup_no_bus.sh).
+# - Start-up runs alone once a run, program after program, under a private Xvfb, idle and loaded,
+#   and idle once more with no session bus to reach and no usable HOME (bench/startup_no_bus.sh).
 # - Idle, once a run, the 1x pair twice more alone, the X server beside it and then apart.
 # - The CPU-bound probes (instructions per tick under callgrind on the X server, 40 000 games)
 #   run after the timed ones, never beside them; the in-process tick benchmark runs last, alone.
@@ -43,7 +43,7 @@ runs=${BENCH_RUNS:-5}
 ticks=${BENCH_TICKS:-500}
 read -r -a zooms <<<"${BENCH_ZOOMS:-1 2 3 4}"
 rm -rf "$results"
-mkdir -p "$results/idle" "$results/load"
+mkdir -p "$results"
 
 pids=()
 watch_pids=()
@@ -159,20 +159,31 @@ alone() { # DIR
     done
 }
 
+# Start-up to the first frame and memory, the program and BL-Qt taking turns: the median of seven
+# start-ups each, after two not counted.
+startups() { # DIR
+    mkdir -p "$1"
+    timeout 120 "$bin/bench_startup" --runs 7 --warmup 2 \
+        app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$1/startup.txt" 2>"$1/startup.log" \
+        || echo "warning: start-up runs failed" >&2
+}
+
 measure() { # idle|load
     local r i z
-    echo "== $1: $runs runs of $ticks ticks at zoom ${zooms[*]} (about $((runs * ${#zooms[@]} * (ticks * 30 / 1000 + 3))) s)"
+    echo "== $1: $runs runs of $ticks ticks at zoom ${zooms[*]}, and the start-ups"
+    echo "   (about $((runs * (${#zooms[@]} * (ticks * 30 / 1000 + 3) + 15))) s)"
     for r in $(seq "$runs"); do
         for i in "${!zooms[@]}"; do
             z=${zooms[$(((i + r - 1) % ${#zooms[@]}))]}
             spin "$results/run$r/$1" "$z"
         done
-        if [ "$1" = idle ]; then alone "$results/run$r/idle"; fi
+        startups "$results/run$r/$1"
+        if [ "$1" = idle ]; then
+            alone "$results/run$r/idle"
+            ./bench/startup_no_bus.sh "$bin" >"$results/run$r/nobus.txt" 2>"$results/run$r/nobus.log" \
+                || echo "warning: the no-bus start-up failed" >&2
+        fi
     done
-    echo "== $1: start-up to first frame under Xvfb"
-    timeout 120 "$bin/bench_startup" --runs 7 --warmup 2 \
-        app="$bin/bench_app" blqt="$bin/bench_bl_qt" >"$results/$1/startup.txt" 2>"$results/$1/startup.log" \
-        || echo "warning: start-up runs failed" >&2
 }
 
 measure idle
@@ -212,10 +223,6 @@ if command -v valgrind >/dev/null 2>&1; then
     pids+=($!)
 fi
 wait_all
-
-echo "== start-up with no session bus and no usable HOME"
-./bench/startup_no_bus.sh "$bin" >"$results/nobus.txt" 2>"$results/nobus.log" \
-    || echo "warning: the no-bus start-up failed" >&2
 
 echo "== wall time per tick in-process (Google Benchmark)"
 "$bin/bench_tick" --benchmark_min_time=0.5 --benchmark_format=csv >"$results/ticks.csv" 2>"$results/ticks.log" \

@@ -1,13 +1,13 @@
 // bench_report: turns the probes' key=value files into the table of ratios.
 //   bench_report RESULTS_DIR
 // RESULTS_DIR holds machine.txt, growth.txt, callgrind.txt, ticks.csv (Google Benchmark's csv), and
-// the runs: run1/, run2/, ... each with ir.txt (instructions per tick at each zoom), nobus.txt (the
-// start-up with no session bus) and, for each of idle/ and load/, the start-ups (startup), the
-// spinning windows at each zoom Z (app.zZ, ui.zZ, server_app.zZ, server_ui.zZ), BL-floor beside
-// them (floor at 1x, floor.zZ above), the program at 1x beside each pair (app1.zZ), and the bare
-// timer and rest windows beside the 1x pair (service, rest_app, rest_qt), and idle/ the 1x pair
-// alone (alone_beside_app, alone_beside_ui, alone_apart_app, alone_apart_ui), all .txt. A directory
-// with no runs is read as one run (the suite's own fault tests write one).
+// the runs: run1/, run2/, ... each with ir.txt (instructions per tick at each zoom, and of a start-
+// up), nobus.txt (the start-up with no session bus) and, for each of idle/ and load/, the start-ups
+// (startup), the spinning windows at each zoom Z (app.zZ, ui.zZ, server_app.zZ, server_ui.zZ), BL-
+// floor beside them (floor at 1x, floor.zZ above), the program at 1x beside each pair (app1.zZ),
+// and the bare timer and rest windows beside the 1x pair (service, rest_app, rest_qt), and idle/
+// the 1x pair alone (alone_beside_app, alone_beside_ui, alone_apart_app, alone_apart_ui), all .txt.
+// A directory with no runs is read as one run (the suite's own fault tests write one).
 //
 // Each figure is the median over the runs, with its range; a ratio is taken run by run, ours
 // against the baseline that ran beside it, and a goal holds only when it holds in every run. A
@@ -100,6 +100,7 @@ Series map(const Series& s, double (*f)(double))
 }
 
 double magnitude(double v) { return std::fabs(v); }
+double millions(double v) { return v / 1e6; }
 
 // Run by run; a series of one value stands for every run.
 template <typename F> Series pairwise(const Series& a, const Series& b, F f)
@@ -477,6 +478,9 @@ int main(int argc, char** argv)
             };
             row("Wall time per spin tick in-process (offscreen, 1×)", "idle", bt("spinTick/app"), bt("spinTick/blui"),
                 "BL-UI", "µs", Goal::None, 0);
+            row("Instructions of a start-up, to first frame and exit (callgrind, Xvfb)", "any",
+                map(series("ir", "app_startup_ir"), millions), map(series("ir", "blqt_startup_ir"), millions), "BL-Qt",
+                "M", Goal::None, 0);
             row("Peak RSS at first frame", "idle", series("idle/startup", "app_rss_peak_kb"),
                 series("idle/startup", "blqt_rss_peak_kb"), "BL-Qt", "KiB", Goal::AtMost, 1.1);
             row("USS at first frame", "idle", series("idle/startup", "app_uss_kb"),

@@ -24,8 +24,9 @@
 # - Start-up runs alone once a run, program after program, under a private Xvfb, idle and loaded,
 #   and idle once more with no session bus to reach and no usable HOME (bench/startup_no_bus.sh).
 # - Idle, once a run, the 1x pair twice more alone, the X server beside it and then apart.
-# - The CPU-bound probes (instructions per tick under callgrind on the X server, 40 000 games)
-#   run after the timed ones, never beside them; the in-process tick benchmark runs last, alone.
+# - The CPU-bound probes (instructions per tick and per start-up under callgrind on the X server,
+#   40 000 games) run after the timed ones, never beside them; the in-process tick benchmark runs
+#   last, alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -196,7 +197,15 @@ kill "$load_pid"
 wait "$load_pid" 2>/dev/null || true
 load_pid=""
 
-echo "== instructions per tick under callgrind, on the X server, at zoom ${zooms[*]}"
+# Instructions of a whole start-up, to the first frame on the X server and the exit after it:
+# the start-up's cost without the machine's noise, which swings its time by a tenth or more.
+startup_instructions() { # LABEL PROGRAM
+    local out=$work/callgrind.startup.$1
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$2" --first-frame 1 >"$out.txt" 2>"$out.log" \
+        && echo "$1_startup_ir=$(sed -n 's/^summary: //p' "$out")"
+}
+
+echo "== instructions per tick and per start-up under callgrind, on the X server, at zoom ${zooms[*]}"
 if command -v valgrind >/dev/null 2>&1; then
     for r in $(seq "$runs"); do
         for z in "${zooms[@]}"; do
@@ -204,6 +213,12 @@ if command -v valgrind >/dev/null 2>&1; then
                 ./bench/count-instructions.sh "$which" "$z" "$bin" "$work" >>"$results/run$r/ir.txt" \
                     || echo "warning: no instruction count for $which at ${z}x" >&2
             done
+        done
+        for which in app blqt; do
+            program=$bin/bench_app
+            [ "$which" = blqt ] && program=$bin/bench_bl_qt
+            startup_instructions "$which" "$program" >>"$results/run$r/ir.txt" \
+                || echo "warning: no start-up instruction count for $which" >&2
         done
     done
 fi

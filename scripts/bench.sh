@@ -214,12 +214,10 @@ if command -v valgrind >/dev/null 2>&1; then
                     || echo "warning: no instruction count for $which at ${z}x" >&2
             done
         done
-        for which in app blqt; do
-            program=$bin/bench_app
-            [ "$which" = blqt ] && program=$bin/bench_bl_qt
-            startup_instructions "$which" "$program" >>"$results/run$r/ir.txt" \
-                || echo "warning: no start-up instruction count for $which" >&2
-        done
+        startup_instructions app "$bin/bench_app" >>"$results/run$r/ir.txt" \
+            || echo "warning: no start-up instruction count for the program" >&2
+        startup_instructions blqt "$bin/bench_bl_qt" >>"$results/run$r/ir.txt" \
+            || echo "warning: no start-up instruction count for BL-Qt" >&2
     done
 fi
 

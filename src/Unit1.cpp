@@ -4,6 +4,7 @@
 #include "FocusRing.h"
 #include "Keys.h"
 #include "Unit2.h"
+#include "art/BuiltInIcon.h"
 #include "art/Pictures.h"
 #include "base/PeriodicTimerService.h"
 #include "controls/AccessibleBox.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QIcon>
 #include <QLayout>
 #include <QPainter>
 #include <QScreen>
@@ -137,7 +137,7 @@ void TForm1::buildComponents()
 {
     initPictures();
     setWindowTitle(tr("ぽてまるｽﾛｯﾄ"));
-    setWindowIcon(QIcon(QString::fromLatin1(Pictures::mainIcon)));
+    setWindowIcon(builtInIcon(Pictures::mainIcon));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFont(interfaceFont(kFontPixels));

@@ -2,6 +2,7 @@
 
 #include "AccessibleTexts.h"
 #include "ProgramInfo.h"
+#include "art/BuiltInIcon.h"
 #include "art/Pictures.h"
 #include "controls/IconPicture.h"
 #include "controls/URLLabel.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -36,7 +36,7 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     setWindowTitle(QCoreApplication::translate("TFhelp", "プログラムについて"));
     // A fixed-size tool window: a thin caption with a close box only.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setWindowIcon(QIcon(QString::fromLatin1(Pictures::aboutIcon)));
+    setWindowIcon(builtInIcon(Pictures::aboutIcon));
     setFont(interfaceFont(kFontPixels));
     setFixedSize(kClientWidth, kClientHeight);
 
@@ -44,7 +44,7 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     Image1->setGeometry(8, 8, 35, 35);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The icon's own 32x32 image, not one made for the screen's ratio.
-    Image1->setPixmap(QIcon(QString::fromLatin1(Pictures::mainIcon)).pixmap(QSize(32, 32), 1.0));
+    Image1->setPixmap(builtInIcon(Pictures::mainIcon).pixmap(QSize(32, 32), 1.0));
 
     OKButton = new QPushButton(QCoreApplication::translate("TFhelp", "O K"), this);
     OKButton->setGeometry(224, 8, 57, 33);

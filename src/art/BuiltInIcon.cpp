@@ -84,14 +84,14 @@ QIcon builtInIcon(const char* path)
     const auto reserved = le16(bytes, 0);
     const auto type = le16(bytes, 2);
     const auto count = le16(bytes, 4);
-    if (reserved != 0u || type != 1u || !count || *count == 0)
+    if (reserved != 0u || type != 1u || count.value_or(0) == 0)
         return {};
 
     QIcon icon;
     for (std::uint32_t i = 0; i < *count; ++i) {
         const qsizetype entry = kDirectoryBytes + qsizetype(i) * kEntryBytes;
-        const auto at = le32(bytes, entry + 12);
-        if (!at || entry + kEntryBytes > bytes.size())
+        const auto at = le32(bytes, entry + 12);  // the entry's last field: none, and no entry
+        if (!at)
             return {};
         const int size = static_cast<std::uint8_t>(bytes[entry]);
         const QImage image = iconImage(bytes, qsizetype(*at), size);

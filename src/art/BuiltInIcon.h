@@ -6,5 +6,5 @@
 // both its sizes; a null icon where the file is not such an icon. The icons are read here rather
 // than by Qt's ICO reader: that reader lays a 16-colour icon's mask in through a colour-managed
 // grey conversion whose tables cost a window's first icon about a million instructions and
-// 200 KiB at start-up, more than the icon itself.
+// 250 KiB at start-up, more than the icon itself.
 QIcon builtInIcon(const char* path);

@@ -17,10 +17,10 @@
 #include "platform/ColorToRGB.h"
 #include "platform/Component.h"
 #include "platform/Fonts.h"
+#include "controls/PixelScale.h"
 #include "platform/QuitSignals.h"
-#include "zoom/ServerSquares.h"
+#include "zoom/DesignedGeometry.h"
 #include "zoom/ZoomKeys.h"
-#include "zoom/ZoomedPainting.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -76,45 +76,42 @@ QImage loadPicture(const char* path)
 
 }  // namespace
 
-// The client area paints the window's surface; everything on it is drawn by the game.
+// The client area paints the window's surface, each of its pixels an n x n square while zoomed;
+// everything on it is drawn by the game.
 class ClientArea : public QWidget {
 public:
-    ClientArea(const QImage& surface, QWidget* parent) : QWidget(parent), m_surface(surface), m_serverSquares(this)
+    ClientArea(const QImage& surface, QWidget* parent) : QWidget(parent), m_surface(surface)
     {
-        setFixedSize(TForm1::kClientWidth, TForm1::kClientHeight);
+        DesignedGeometry::fixSize(this, QSize(TForm1::kClientWidth, TForm1::kClientHeight));
         setAttribute(Qt::WA_OpaquePaintEvent);
-        // Drawn from the surface pixel for pixel, it shows them as squares at any zoom.
-        TZoomedPainting::paintsItsOwnSquares(this);
     }
 
-    // A part of the surface has changed: on X it goes to the server, which enlarges it at a zoom;
-    // elsewhere Qt paints it.
+    // A part of the surface has changed: it is painted on the event loop's next pass.
     void showChange(const QRect& part)
     {
-        if (!m_serverSquares.show(m_surface, part)) {
-            update(part);
-            m_repaintAsked = true;
-        }
+        const int n = pixelScale(this);
+        update(QRect(part.topLeft() * n, part.size() * n));
     }
-
-    // Whether Qt was asked to paint a change since the last call.
-    bool takeRepaintAsked() { return std::exchange(m_repaintAsked, false); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        // Rectangle by rectangle: a spin tick dirties three 32x32 reels, and one copy of
-        // their bounding box is large enough for Qt to split it over its thread pool and then
-        // wait for the pool, a sleep and a wake-up on every tick.
+        // Rectangle by rectangle: a spin tick dirties three reels, and one copy of their
+        // bounding box is large enough for Qt to split it over its thread pool and then wait for
+        // the pool, a sleep and a wake-up on every tick.
         QPainter painter(this);
-        for (const QRect& r : event->region())
-            TZoomedPainting::drawInSquares(painter, r.topLeft(), m_surface, r);
+        const int n = pixelScale(this);
+        const QRect surface = m_surface.rect();
+        for (const QRect& r : event->region()) {
+            // The designed pixels under the rectangle, whole ones.
+            const QRect designed
+                = QRect(QPoint(r.left() / n, r.top() / n), QPoint(r.right() / n, r.bottom() / n)).intersected(surface);
+            drawInSquares(painter, designed.topLeft() * n, m_surface, designed, n);
+        }
     }
 
 private:
     const QImage& m_surface;
-    TServerSquares m_serverSquares;
-    bool m_repaintAsked = false;
 };
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
@@ -140,7 +137,7 @@ void TForm1::buildComponents()
     setWindowIcon(builtInIcon(Pictures::mainIcon));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setFont(interfaceFont(kFontPixels));
+    DesignedGeometry::setFont(this, interfaceFont(kFontPixels));
 
     m_strip = loadPicture(Pictures::reelStrip);
     for (std::size_t i = 0; i < m_sheets.size(); ++i)
@@ -164,7 +161,7 @@ void TForm1::buildComponents()
 
     GoButton = new QToolButton(m_client);
     GoButton->setText(QStringLiteral("Go"));
-    GoButton->setGeometry(kGoButton);
+    DesignedGeometry::place(GoButton, kGoButton);
     GoButton->setFocusPolicy(Qt::NoFocus);
     connect(GoButton, &QToolButton::clicked, this, [this] { guarded([this] { GoButtonClick(); }); });
 
@@ -172,7 +169,7 @@ void TForm1::buildComponents()
     std::array<TRndRectBtn*, 3> buttons{};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         auto* button = new TRndRectBtn(m_client);
-        button->setGeometry(kStopButtons[i]);
+        DesignedGeometry::place(button, kStopButtons[i]);
         button->setColor(clPurple);
         button->setEllipseWidth(40);
         button->setEllipseHeight(40);
@@ -231,15 +228,15 @@ void TForm1::buildAccessibility()
 
         auto* box = new TAccessibleBox(AccessibleTexts::reelName(i), AccessibleTexts::reelDescription(i),
                                        stripCellAt(m_game.state().reel(i).ReelPos), reelText, m_client);
-        box->setGeometry(kReelWindows[static_cast<std::size_t>(i - 1)]);
+        DesignedGeometry::place(box, kReelWindows[static_cast<std::size_t>(i - 1)]);
         m_reelBoxes[static_cast<std::size_t>(i - 1)] = box;
     }
     m_mascotBox = new TAccessibleBox(AccessibleTexts::mascotName(), AccessibleTexts::mascotDescription(),
                                      faceState(MascotSheet::Image3, 0), faceText, m_client);
-    m_mascotBox->setGeometry(kMascotBox);
+    DesignedGeometry::place(m_mascotBox, kMascotBox);
     m_notice = new TAccessibleNotice(m_client);
-    m_notice->setGeometry(kMascotBox);
-    m_notice->lower();  // under the mascot box: a point on the mascot finds the mascot
+    // After the mascot box among the window's children: a point on the mascot finds the mascot.
+    DesignedGeometry::place(m_notice, kMascotBox);
 }
 
 void TForm1::announceOutcome(const Judgement& judgement)
@@ -304,12 +301,9 @@ void TForm1::processSpinTick(std::uint32_t arming)
         return;
     std::optional<Judgement> judged;
     guarded([this, &judged] { judged = m_game.spinTick(); });
-    // Where Qt paints the tick, show it now rather than on the event loop's next pass: the frame
-    // reaches the screen sooner after its deadline, and the tick costs one pass of the loop
-    // instead of two. Where the server was sent it, nothing waits: asked all the same, Qt would
-    // wake its own loop for one more pass.
-    if (m_client->takeRepaintAsked())
-        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    // Shown now rather than on the event loop's next pass: the frame reaches the screen sooner
+    // after its deadline, and the tick costs one pass of the loop instead of two.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     if (judged)
         announceOutcome(*judged);  // this tick settled the last reel and judged the game
 }

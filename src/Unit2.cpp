@@ -8,12 +8,11 @@
 #include "controls/URLLabel.h"
 #include "platform/ColorToRGB.h"
 #include "platform/Fonts.h"
+#include "zoom/DesignedGeometry.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -22,9 +21,8 @@ constexpr int kFontPixels = 12;
 QLabel* makeLabel(QWidget* parent, QPoint at, const char* text, int pixels = kFontPixels)
 {
     auto* label = new QLabel(QCoreApplication::translate("TFhelp", text), parent);
-    label->setFont(interfaceFont(pixels));
-    label->move(at);
-    label->adjustSize();  // labels size themselves to their text
+    DesignedGeometry::setFont(label, interfaceFont(pixels));
+    DesignedGeometry::placeAt(label, at);  // labels size themselves to their text
     return label;
 }
 
@@ -37,26 +35,25 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     // A fixed-size tool window: a thin caption with a close box only.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowIcon(builtInIcon(Pictures::aboutIcon));
-    setFont(interfaceFont(kFontPixels));
-    setFixedSize(kClientWidth, kClientHeight);
+    DesignedGeometry::setFont(this, interfaceFont(kFontPixels));
+    DesignedGeometry::fixSize(this, QSize(kClientWidth, kClientHeight));
 
     Image1 = new IconPicture(this);
-    Image1->setGeometry(8, 8, 35, 35);
+    DesignedGeometry::place(Image1, QRect(8, 8, 35, 35));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The icon's own 32x32 image, not one made for the screen's ratio.
     Image1->setPixmap(builtInIcon(Pictures::mainIcon).pixmap(QSize(32, 32), 1.0));
 
     OKButton = new QPushButton(QCoreApplication::translate("TFhelp", "O K"), this);
-    OKButton->setGeometry(224, 8, 57, 33);
+    DesignedGeometry::place(OKButton, QRect(224, 8, 57, 33));
     OKButton->setAutoDefault(true);  // Enter presses it because it has the focus, not as a default
     OKButton->setDefault(false);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::reject);
 
     Label6 = makeLabel(this, {56, 16}, QT_TRANSLATE_NOOP("TFhelp", "ぽてまるスロット"), 18);
-    QFont title = Label6->font();
+    QFont title = interfaceFont(18);
     title.setBold(true);
-    Label6->setFont(title);
-    Label6->adjustSize();
+    DesignedGeometry::setFont(Label6, title);
 
     const QByteArray version = QByteArrayLiteral("Ver." POTESLOT_VERSION_STRING "  1998");
     Label1 = makeLabel(this, {132, 42}, version.constData());
@@ -71,12 +68,11 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     URLLabel1->setText(QString::fromLatin1(kHomePage));
     QFont link = interfaceFont(13);
     link.setUnderline(true);
-    URLLabel1->setFont(link);
+    DesignedGeometry::setFont(URLLabel1, link);
     URLLabel1->setFontColor(clBlue);
     URLLabel1->setExecutable(true);
     URLLabel1->setHotColor(clRed);
-    URLLabel1->move(32, 144);
-    URLLabel1->adjustSize();
+    DesignedGeometry::placeAt(URLLabel1, QPoint(32, 144));
 
     Label4 = makeLabel(this, {48, 165}, QT_TRANSLATE_NOOP("TFhelp", "PoteSlot開発チーム  dev@example.org"));
 
@@ -89,7 +85,5 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
 
     // Only the OK button takes the focus, so Enter and Escape both close the box at once.
     OKButton->setFocus();
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Where it opens is the dialog's own way: over the game's window, on the screen.
 }

@@ -1,9 +1,13 @@
 #include "controls/IconPicture.h"
 
+#include "controls/PixelScale.h"
+
 #include <QPainter>
 
 void IconPicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(contentsRect().topLeft(), pixmap());
+    const int n = pixelScale(this);
+    const QImage picture = pixmap().toImage();
+    drawInSquares(painter, contentsRect().topLeft(), picture, picture.rect(), n);
 }

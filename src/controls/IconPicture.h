@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-// A picture holder that shows its pixmap at the pixmap's own size in its top left corner, pixel for
-// pixel at any zoom. A QLabel asks its picture again at the screen's ratio, which when zoomed is a
-// smoothed enlargement, then shrunk into the 1x picture the zoom shows in squares.
+// A picture holder that shows its pixmap in its top left corner, each of its pixels an n x n square
+// while its window is zoomed n times. A QLabel would ask the icon for a picture at the larger size,
+// a smoothed enlargement.
 class IconPicture : public QLabel {
 public:
     using QLabel::QLabel;

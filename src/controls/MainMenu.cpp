@@ -1,13 +1,18 @@
 #include "controls/MainMenu.h"
 
+#include "controls/PixelScale.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +32,8 @@ qsizetype accessKeyMark(const QString& text)
 // The menu bar's own look, over whatever style the application has. Only the bar's items differ:
 // at rest they show their bare text, sized for it; in keyboard mode the chosen item is drawn as
 // the style draws an item whose menu is open, its highlight, and the access keys are underlined
-// as the style underlines them.
+// as the style underlines them. In a zoomed window the bar's margins grow with its font, so that
+// the bar is as tall, against the window, as at its designed size.
 class KeyboardModeLook : public QProxyStyle {
 public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -50,12 +56,29 @@ public:
                            const QWidget* widget) const override
     {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        if (type == CT_MenuBarItem && item && widget && item->icon.isNull() && !item->text.isEmpty()
-            && !inKeyboardMode(widget)) {
-            const QSize bare = widget->fontMetrics().size(Qt::TextShowMnemonic, TMainMenu::bareText(item->text));
-            return QProxyStyle::sizeFromContents(type, option, bare, widget);
+        if (type != CT_MenuBarItem || !item || !widget || !item->icon.isNull() || item->text.isEmpty())
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        // Measured in the designed font and made n times larger, so that a zoomed bar is the
+        // designed bar n times over; its text is set in the font n times its size.
+        const int n = pixelScale(widget);
+        QFont designed = widget->font();
+        if (designed.pixelSize() > 0)
+            designed.setPixelSize(std::max(1, designed.pixelSize() / n));
+        const QString text = inKeyboardMode(widget) ? item->text : TMainMenu::bareText(item->text);
+        const QSize contents = QFontMetrics(designed).size(Qt::TextShowMnemonic, text);
+        return QProxyStyle::sizeFromContents(type, option, contents, widget) * n;
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int designed = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_MenuBarPanelWidth:
+        case PM_MenuBarItemSpacing:
+        case PM_MenuBarHMargin:
+        case PM_MenuBarVMargin: return designed * pixelScale(widget);
+        default: return designed;
         }
-        return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
 
 private:

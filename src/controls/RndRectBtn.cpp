@@ -1,5 +1,6 @@
 #include "controls/RndRectBtn.h"
 
+#include "controls/PixelScale.h"
 #include "platform/ColorToRGB.h"
 
 #include <QEvent>
@@ -187,7 +188,22 @@ QRegion TRndRectBtn::roundRectRegion(int left, int top, int right, int bottom, i
 void TRndRectBtn::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    DrawFace(painter);
+    const int n = pixelScale(this);
+    if (n == 1) {
+        DrawFace(painter, size());
+        return;
+    }
+    // Zoomed, the face is drawn as designed and shown with each of its pixels an n x n square.
+    QImage face(size() / n, QImage::Format_RGB32);
+    face.fill(Qt::black);
+    {
+        QPainter designed(&face);
+        QFont font = this->font();
+        font.setPixelSize(std::max(1, font.pixelSize() / n));
+        designed.setFont(font);
+        DrawFace(designed, face.size());
+    }
+    drawInSquares(painter, QPoint(0, 0), face, face.rect(), n);
 }
 
 void TRndRectBtn::resizeEvent(QResizeEvent* event)
@@ -248,14 +264,17 @@ void TRndRectBtn::focusOutEvent(QFocusEvent* event)
 
 void TRndRectBtn::ApplyShape()
 {
-    setMask(roundRectRegion(0, 0, width() + 1, height() + 1, m_ellipseWidth, m_ellipseHeight));
+    // The designed shape, every pixel of it n x n while zoomed.
+    const int n = pixelScale(this);
+    setMask(scaledRegion(
+        roundRectRegion(0, 0, width() / n + 1, height() / n + 1, m_ellipseWidth, m_ellipseHeight), n));
 }
 
-void TRndRectBtn::DrawFace(QPainter& painter)
+void TRndRectBtn::DrawFace(QPainter& painter, QSize size)
 {
     enum class Look { Normal, Pushed, Disabled };
-    const int w = width();
-    const int h = height();
+    const int w = size.width();
+    const int h = size.height();
     // A disabled button never looks pushed.
     const Look look = !isEnabled() ? Look::Disabled : isDown() ? Look::Pushed : Look::Normal;
     const bool focused = hasFocus();
@@ -264,7 +283,7 @@ void TRndRectBtn::DrawFace(QPainter& painter)
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
     const TColor face = Color();
-    painter.fillRect(rect(), toQColor(face));
+    painter.fillRect(QRect(QPoint(0, 0), size), toQColor(face));
 
     const BevelColours colours = bevelColours(ColorToRGB(face));
     painter.setBrush(Qt::NoBrush);
@@ -278,12 +297,11 @@ void TRndRectBtn::DrawFace(QPainter& painter)
     QColor textColour = palette().color(foregroundRole());
     const QString caption = text();
     if (!caption.isEmpty()) {
-        painter.setFont(font());
         // The caption is wrapped to the face less a 4-pixel margin either side, and the block
         // is centred on the whole height; a caption too tall starts above the margin and is
         // cut off 2 pixels above the bottom.
         const QRect margins(4, 2, w - 8, h - 4);
-        const int textHeight = QFontMetrics(font()).boundingRect(margins, Qt::TextWordWrap, caption).height();
+        const int textHeight = QFontMetrics(painter.font()).boundingRect(margins, Qt::TextWordWrap, caption).height();
         const int textTop = (2 + (h - 2) - textHeight) / 2;
         QRect textRect(QPoint(4, textTop), QPoint(w - 4 - 1, h - 2 - 1));
         const auto drawCaption = [&](const QRect& where, const QColor& colour) {
@@ -305,13 +323,13 @@ void TRndRectBtn::DrawFace(QPainter& painter)
     }
 
     if (focused && m_focusMark)
-        drawFocusMark(painter, textColour);
+        drawFocusMark(painter, size, textColour);
 }
 
-void TRndRectBtn::drawFocusMark(QPainter& painter, const QColor& textColour)
+void TRndRectBtn::drawFocusMark(QPainter& painter, QSize size, const QColor& textColour)
 {
-    const int w = width();
-    const int h = height();
+    const int w = size.width();
+    const int h = size.height();
     QRegion ring;
     QColor evenPixels = textColour;
     if (m_ellipseWidth * m_ellipseHeight == 0) {

@@ -66,8 +66,9 @@ protected:
 
 private:
     void ApplyShape();
-    void DrawFace(QPainter& painter);
-    void drawFocusMark(QPainter& painter, const QColor& textColour);
+    // Both draw at the button's designed size, in designed pixels.
+    void DrawFace(QPainter& painter, QSize size);
+    void drawFocusMark(QPainter& painter, QSize size, const QColor& textColour);
 
     TColor m_color = clWindow;
     bool m_colorAssigned = false;

@@ -1,28 +1,18 @@
 #include "zoom/Zoom.h"
 
-#include "zoom/OneXHinting.h"
+#include "zoom/DesignedGeometry.h"
 #include "zoom/ZoomSetting.h"
-#include "zoom/ZoomedAccessibility.h"
-#include "zoom/ZoomedPainting.h"
 
 #include <QApplication>
-#include <QBackingStore>
-#include <QPointer>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
-#include <QtGui/private/qhighdpiscaling_p.h>
-#include <QtGui/private/qwindow_p.h>
-#include <qpa/qplatformscreen.h>
-#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
 
 namespace {
 
-// The windows a zoom resizes: the program's own windows and boxes, not its menus and tool tips,
-// which open where the pointer is and go away again.
+// The windows a zoom lays out again: the program's own windows and boxes, not its menus and tool
+// tips, which open where the pointer is and go away again.
 bool isZoomable(const QWidget* widget)
 {
     if (!widget || !widget->isWindow())
@@ -35,13 +25,12 @@ bool isZoomable(const QWidget* widget)
     }
 }
 
-QPlatformWindow* platformWindowOf(const QWidget* widget)
-{
-    return widget->windowHandle() ? widget->windowHandle()->handle() : nullptr;
-}
-
 // The most a new player is shown of a screen: about a tenth of its width.
 constexpr int kFirstShareOfWidth = 10;
+
+// Only a desktop that lets a program place its own windows (X11) can take a grown window back
+// onto the screen; a Wayland compositor places them itself.
+bool placesItsOwnWindows() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
 
 }  // namespace
 
@@ -53,19 +42,17 @@ TZoom& TZoom::instance()
 
 bool TZoom::start(std::optional<int> fromCommandLine)
 {
-    installZoomedAccessibility();
     if (!m_watchingScreens) {
         m_watchingScreens = true;
         const auto watch
-            = [this](QScreen* screen) { connect(screen, &QScreen::availableGeometryChanged, this, &TZoom::refit); };
+            = [this](QScreen* screen) { connect(screen, &QScreen::availableGeometryChanged, this, &TZoom::apply); };
         for (QScreen* screen : QGuiApplication::screens())
             watch(screen);
         connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
             watch(screen);
-            QHighDpiScaling::setScreenFactor(screen, m_factor);
-            refit();
+            apply();
         });
-        connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TZoom::refit);
+        connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TZoom::apply);
     }
 
     const bool valid = !fromCommandLine || isZoomInRange(*fromCommandLine);
@@ -74,10 +61,8 @@ bool TZoom::start(std::optional<int> fromCommandLine)
     } else if (const std::optional<int> stored = storedZoom()) {
         m_choice = *stored;
     } else {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const int width = screen && screen->handle() ? screen->handle()->availableGeometry().width() : 0;
         const int designed = m_sizes.empty() ? 0 : m_sizes.front().width();
-        m_choice = firstFactorFor(width, designed);
+        m_choice = firstFactorFor(room().width(), designed);
     }
     apply();
     return valid;
@@ -95,6 +80,11 @@ void TZoom::choose(int choice)
 {
     if (!isZoomInRange(choice) || choice == m_choice)
         return;
+    // Past what fits, nothing would change on the screen: say so, and remember nothing.
+    if (choice > m_factor && fitting(choice) <= m_factor) {
+        QApplication::beep();
+        return;
+    }
     m_choice = choice;
     apply();
     storeZoom(choice);
@@ -105,7 +95,7 @@ void TZoom::keepOnScreen(QSize designedSize)
     if (std::find(m_sizes.begin(), m_sizes.end(), designedSize) != m_sizes.end())
         return;
     m_sizes.push_back(designedSize);
-    refit();
+    apply();
 }
 
 int TZoom::fittingFactor(int choice, const QRect& room, const std::vector<QSize>& sizes, QSize frame)
@@ -130,94 +120,77 @@ int TZoom::firstFactorFor(int screenWidth, int windowWidth)
 
 QRect TZoom::room() const
 {
+    // In the desktop's own measure, which a scale of the user's (QT_SCALE_FACTOR) has already
+    // divided: the zoom fits the screen by both scales at once.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->handle() ? screen->handle()->availableGeometry() : QRect();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 QSize TZoom::frame() const
 {
-    // The window manager's frame is drawn in the screen's own pixels, whatever the zoom.
+    // The window manager's frame is drawn at its own size, whatever the zoom.
     QSize frame;
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (!isZoomable(window) || !window->isVisible())
-            continue;
-        if (const QPlatformWindow* platform = platformWindowOf(window)) {
-            const QMargins margins = platform->frameMargins();
-            frame = frame.expandedTo(QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
-        }
-    }
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (isZoomable(window) && window->isVisible())
+            frame = frame.expandedTo(window->frameGeometry().size() - window->size());
     return frame;
 }
 
-void TZoom::refit() { apply(); }
-
-void TZoom::applyToScreens(int factor)
+int TZoom::fitting(int choice) const
 {
-    for (QScreen* screen : QGuiApplication::screens())
-        QHighDpiScaling::setScreenFactor(screen, factor);
+    // Every window's designed size: those kept in mind and those open now, at 1x.
+    std::vector<QSize> sizes = m_sizes;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (isZoomable(window) && window->isVisible())
+            sizes.push_back(window->size() / m_factor);
+    return fittingFactor(choice, room(), sizes, frame());
 }
 
 void TZoom::apply()
 {
-    // Giving the screens their scale reports a change of their geometry, which comes back here.
-    if (m_applying)
-        return;
-    const QScopedValueRollback applying(m_applying, true);
-    installZoomedAccessibility();
-    std::vector<QSize> sizes = m_sizes;
-    for (const QWidget* window : QApplication::topLevelWidgets())
-        if (isZoomable(window) && window->isVisible())
-            sizes.push_back(window->size());
-    const int factor = fittingFactor(m_choice, room(), sizes, frame());
+    const int factor = fitting(m_choice);
     if (factor == m_factor)
         return;
-
-    // Where each window's top left corner is now, in the screen's own pixels: it stays there.
-    struct Placed {
-        QPointer<QWidget> window;
-        QPoint topLeft;
-    };
-    std::vector<Placed> placed;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (const QPlatformWindow* platform = platformWindowOf(window))
-            placed.push_back({window, platform->geometry().topLeft()});
-
-    // Read from the screens at 1x, and only when leaving 1x: a game that stays at 1x never loads
-    // a font for it, about a twentieth of its start-up.
-    if (m_factor == kFewestZoom)
-        keepOneXHinting();
     m_factor = factor;
-    applyToScreens(factor);
-    TZoomedPainting::instance().setZoom(factor);
-
-    for (const Placed& p : placed) {
-        QWidget* window = p.window;
-        QPlatformWindow* platform = window ? platformWindowOf(window) : nullptr;
-        if (!platform)
-            continue;
-        QWindow* handle = window->windowHandle();
-        const QSize size = QHighDpi::toNativePixels(window->size(), handle);
-        QRect native(p.topLeft, size);
-        if (isZoomable(window) && platform->screen()) {
-            // Kept on the screen: a window grown past its right or bottom edge moves back in.
-            const QRect screenRoom = platform->screen()->availableGeometry();
-            const QMargins margins = platform->frameMargins();
-            native.moveLeft(std::max(screenRoom.left() + margins.left(),
-                                     std::min(native.left(), screenRoom.right() + 1 - margins.right() - size.width())));
-            native.moveTop(
-                std::max(screenRoom.top() + margins.top(),
-                         std::min(native.top(), screenRoom.bottom() + 1 - margins.bottom() - size.height())));
-        }
-        platform->propagateSizeHints();
-        // The place given is the window's own, not its frame's, whichever way it was placed first.
-        QWindowPrivate::get(handle)->positionPolicy = QWindowPrivate::WindowFrameExclusive;
-        platform->setGeometry(native);
-        if (QBackingStore* store = window->backingStore())
-            store->resize(window->size());
-        // What Qt does when a window moves to a screen of another pixel ratio: every widget hears of
-        // it (styles and fonts drop what they drew at the old ratio) and the whole window is drawn
-        // anew. Its handler is a private slot, so it is reached by name.
-        QMetaObject::invokeMethod(handle, "handleScreenChange", Qt::DirectConnection);
-    }
+    // Qt's own boxes (a message) have no design: they are set in the application's font, n times
+    // its size, and lay themselves out around it.
+    if (!m_applicationFont)
+        m_applicationFont = QApplication::font();
+    QFont font = *m_applicationFont;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * factor);
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    QApplication::setFont(font);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (isZoomable(window))
+            zoomWindow(window);
     emit factorChanged(factor);
+}
+
+void TZoom::zoomWindow(QWidget* window)
+{
+    std::erase_if(m_places, [](const Place& p) { return !p.window; });
+    auto place = std::find_if(m_places.begin(), m_places.end(), [window](const Place& p) { return p.window == window; });
+    const QPoint now = window->pos();
+    // Moved since the zoom last placed it: where it stands now is the player's place.
+    const QPoint players = place != m_places.end() && place->ours == now ? place->players : now;
+
+    DesignedGeometry::zoomWindow(window, m_factor);
+    if (!window->isVisible() || !placesItsOwnWindows())
+        return;
+
+    // Grown past the screen's right or bottom edge, it moves back in as far as it must; shrunk
+    // again, it goes back towards where the player had it.
+    const QRect screen = window->screen() ? window->screen()->availableGeometry() : room();
+    const QSize outer = window->size() + (window->frameGeometry().size() - window->geometry().size());
+    QPoint target = players;
+    target.setX(std::max(screen.left(), std::min(target.x(), screen.right() + 1 - outer.width())));
+    target.setY(std::max(screen.top(), std::min(target.y(), screen.bottom() + 1 - outer.height())));
+    if (target != now)
+        window->move(target);
+    if (place == m_places.end())
+        m_places.push_back({window, players, target});
+    else
+        *place = {window, players, target};
 }

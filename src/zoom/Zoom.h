@@ -2,7 +2,10 @@
 
 #include "zoom/ZoomRange.h"
 
+#include <QFont>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
@@ -14,13 +17,15 @@ class QWidget;
 
 // The whole-number zoom of every window of the program: 1 (as designed) to 4. Each window stays
 // the one window it is, on the desktop and on the accessibility bus, for its whole life: a zoom
-// change gives the screens a whole-number scale and resizes every window in place, its top left
-// corner where it was. The windows keep their designed geometry; what the desktop, the screen
-// reader and the pointer see is n times larger, and every pixel of the design is shown as an n x n
-// square (TZoomedPainting), text included.
+// change lays every window out again at n times its design (DesignedGeometry), its top left corner
+// where it was, moved only as far as the screen needs and back to the player's own place when it
+// shrinks again. The pictures are drawn with every designed pixel an n x n square; text is set in
+// the font n times its size, so it stays sharp. Since every widget really is where it is drawn,
+// the pointer, the screen reader and a magnifier find each one there.
 //
 // The player chooses a zoom; the zoom in effect is the largest one, not above that choice, at
-// which the program's windows fit the screen. The choice is kept, and comes back on a screen
+// which the program's windows fit the screen. A choice beyond what fits is refused, with the
+// desktop's beep; a choice made on a larger screen, or on the command line, comes back on a screen
 // large enough for it.
 class TZoom : public QObject {
     Q_OBJECT
@@ -39,7 +44,8 @@ public:
     // This run's choice, applied as far as it fits, keeping every window and its state; values
     // outside 1 to 4 are ignored. Remembers nothing.
     void setFactor(int choice);
-    // The player's own choice: applied at once and remembered for the next start.
+    // The player's own choice: applied at once and remembered for the next start. A larger zoom
+    // than fits the screen is not taken.
     void choose(int choice);
     void zoomIn() { choose(m_factor + 1); }
     void zoomOut() { choose(m_factor - 1); }
@@ -62,14 +68,23 @@ signals:
 private:
     TZoom() = default;
     void apply();
-    void applyToScreens(int factor);
-    void refit();
+    int fitting(int choice) const;
+    void zoomWindow(QWidget* window);
     QRect room() const;
     QSize frame() const;
+
+    // Where the player put a window, and where the zoom then had to put it to keep it on the
+    // screen: while it stands there, a smaller zoom takes it back to the player's place.
+    struct Place {
+        QPointer<QWidget> window;
+        QPoint players;
+        QPoint ours;
+    };
 
     int m_factor = kFewestZoom;
     int m_choice = kFewestZoom;
     std::vector<QSize> m_sizes;
+    std::vector<Place> m_places;
+    std::optional<QFont> m_applicationFont;  // as Qt chose it, for its own boxes
     bool m_watchingScreens = false;
-    bool m_applying = false;
 };

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# A game started zoomed, as a native Wayland client, shows exactly the 1x picture blown up: the
+# A game started zoomed, as a native Wayland client, shows its designed pictures blown up: the
 # real program under a private weston (its X11 back end, pixman renderer, inside a private Xvfb),
-# once at 1x and once started with --zoom 2, its menu bar and client area read from weston's own
-# screenshots with the pointer parked outside the window. The 2x picture must equal the 1x one
-# with each pixel made a 2x2 square. Keeps the pictures that differ in OUTPUT_DIR.
+# once at 1x and once started with --zoom 2, its client area read from weston's own screenshots
+# with the pointer parked outside the window. In the 2x picture the reels, their frames, the stop
+# buttons and the mascot must equal the 1x ones with each pixel made a 2x2 square ("Go" is set in
+# the font twice its size). Keeps the pictures that differ in OUTPUT_DIR.
 # Usage: zoomed_picture_under_weston.sh PROGRAM OUTPUT_DIR
 set -euo pipefail
 program=$1 out=$2
@@ -13,7 +14,7 @@ XVFB_SCREEN=800x600x24 WESTON_OUTPUT=640x480 . "$(dirname "$0")/../support/westo
 . "$(dirname "$0")/../support/pictures.sh"
 export LANGUAGE=ja LC_ALL=C.UTF-8
 
-# The window's menu bar and client area at zoom $1, started with the rest of the arguments.
+# The window's client area at zoom $1, started with the rest of the arguments.
 picture() {
     local n=$1 file=$2
     shift 2
@@ -35,8 +36,7 @@ picture() {
     DISPLAY=$x_display xdotool mousemove 790 590 sleep 0.1 mousemove 2 2 sleep 0.3
     screenshot "$work/shot.png"
     read -r area cx cy < <(green_area "$work/shot.png") || true
-    # The menu bar (22 designed rows) lies just above the client area.
-    convert "$work/shot.png" -crop "$((166 * n))x$((103 * n))+$cx+$((cy - 22 * n))" +repage "$file"
+    convert "$work/shot.png" -crop "$((166 * n))x$((81 * n))+$cx+$cy" +repage "$file"
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null || true
     game_pid=""
@@ -44,9 +44,14 @@ picture() {
 
 picture 1 "$work/one.png"
 picture 2 "$work/two.png" --zoom 2
-convert "$work/one.png" -filter point -resize 200% "$work/blown.png"
-if ! same_picture "$work/blown.png" "$work/two.png" "$out/weston-started-at-2x"; then
-    fail "started at 2x, $differ pixels differ from the 1x picture blown up"
-else
-    echo "ok: started at 2x under weston, the 1x picture blown up"
-fi
+# Everything left of "Go", then the mascot.
+for part in "120x81+0+0 240x162+0+0" "31x31+124+10 62x62+248+20"; do
+    read -r small big <<<"$part"
+    convert "$work/one.png" -crop "$small" +repage -filter point -resize 200% "$work/blown.png"
+    convert "$work/two.png" -crop "$big" +repage "$work/part.png"
+    if ! same_picture "$work/blown.png" "$work/part.png" "$out/weston-started-at-2x-${small%%+*}"; then
+        fail "started at 2x, $differ pixels of $small differ from the 1x picture blown up"
+    else
+        echo "ok: started at 2x under weston, $small is the 1x picture blown up"
+    fi
+done

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A zoomed game shows exactly the 1x picture blown up: the real program on a private Xvfb, once
+# A zoomed game shows its designed pictures blown up: the real program on a private Xvfb, once
 # at 1x and at 2x three ways (started so on the command line, from the remembered setting, and
-# zoomed by key after a start at 1x),
-# read from the X server in the same states: at rest, the pointer over Go, Go held down, and the
-# About box. Every 2x picture must equal its 1x picture with each pixel made a 2x2 square: the
-# menu's texts and the box's labels drawn with the 1x hinting, the Go button's face as at 1x.
+# zoomed by key after a start at 1x), read from the X server in the same states: at rest, the
+# pointer over Go, Go held down, and the About box. In every 2x picture the reels, the stop
+# buttons, the mascot and the About box's icon must equal their 1x pictures with each pixel made a
+# 2x2 square (the texts are set in the font twice its size, and are not squares); and the three
+# ways to 2x must give the same window, pixel for pixel.
 # Keeps the pictures that differ, and the differences, in OUTPUT_DIR.
 # Usage: zoomed_picture_under_xvfb.sh PROGRAM OUTPUT_DIR
 set -euo pipefail
@@ -37,11 +38,12 @@ pictures() {
     local width
     width=$(xwininfo -id "$main" | awk '/Width/{print $NF}')
     [ "$width" = $((166 * n)) ] || fail "$name: the window is $width wide, not $((166 * n))"
-    local menu=$(($(xwininfo -id "$main" | awk '/Height/{print $NF}') / n - 81))
+    local menu=$(($(xwininfo -id "$main" | awk '/Height/{print $NF}') - 81 * n))
+    echo "$menu" >"$work/$name-menu"
     xdotool mousemove --window "$main" 1 1
     sleep 0.3
     import -window "$main" "$work/$name-rest.png"
-    xdotool mousemove --window "$main" $((go_x * n)) $(((go_y + menu) * n))
+    xdotool mousemove --window "$main" $((go_x * n)) $((go_y * n + menu))
     sleep 0.3
     import -window "$main" "$work/$name-over.png"
     xdotool mousedown 1
@@ -60,16 +62,16 @@ pictures() {
     game_pid=""
 }
 
-# $1 the 1x picture, $2 the 2x one: equal once the 1x one is blown up.
+# $1 the 1x picture, $2 the 2x one, $3 a name, $4 the part at 1x as WxH+X+Y, $5 the same part
+# at 2x: equal once the 1x part is blown up.
 blown_up_equal() {
-    convert "$1" -filter point -resize 200% "$work/blown.png"
-    local base
-    base=$(basename "$2" .png)
-    if ! same_picture "$work/blown.png" "$2" "$out/$base"; then
-        fail "$base: $differ pixels differ from the 1x picture blown up"
+    convert "$1" -crop "$4" +repage -filter point -resize 200% "$work/blown.png"
+    convert "$2" -crop "$5" +repage "$work/part.png"
+    if ! same_picture "$work/blown.png" "$work/part.png" "$out/$3"; then
+        fail "$3: $differ pixels differ from the 1x picture blown up"
         return
     fi
-    echo "ok: $base is the 1x picture blown up"
+    echo "ok: $3 is the 1x picture blown up"
 }
 
 export HOME="$work/one" XDG_CONFIG_HOME="$work/one/config"
@@ -91,9 +93,25 @@ pictures 2 remembered
 export HOME="$work/three" XDG_CONFIG_HOME="$work/three/config"
 pictures 2 key
 
+one=$(cat "$work/one-menu")
 for start in argument remembered key; do
-    for state in rest over down about; do
-        blown_up_equal "$work/one-$state.png" "$work/$start-$state.png"
+    two=$(cat "$work/$start-menu")
+    for state in rest over down; do
+        # The reels, their frames and the stop buttons; then the mascot.
+        blown_up_equal "$work/one-$state.png" "$work/$start-$state.png" "$start-$state-reels" \
+            "120x81+0+$one" "240x162+0+$two"
+        blown_up_equal "$work/one-$state.png" "$work/$start-$state.png" "$start-$state-mascot" \
+            "31x31+124+$((one + 10))" "62x62+248+$((two + 20))"
     done
+    blown_up_equal "$work/one-about.png" "$work/$start-about.png" "$start-about-icon" "32x32+8+8" "64x64+16+16"
+    if [ "$start" != argument ]; then
+        for state in rest over down about; do
+            if same_picture "$work/argument-$state.png" "$work/$start-$state.png" "$out/$start-$state-whole"; then
+                echo "ok: $start-$state is the window started at 2x"
+            else
+                fail "$start-$state: $differ pixels differ from the window started at 2x"
+            fi
+        done
+    fi
 done
 [ "$failures" = 0 ]

@@ -1,43 +1,37 @@
 #include "zoom/Zoom.h"
 #include "Unit2.h"
+#include "controls/MainMenu.h"
 #include "controls/URLLabel.h"
 #include "support/ActiveWindow.h"
 #include "support/WindowFixture.h"
 
 #include <QAccessible>
-#include <QBackingStore>
+#include <QAction>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
-#include <qpa/qplatformbackingstore.h>
-#include <qpa/qplatformwindow.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// What the desktop shows of a window, in the screen's own pixels: on the offscreen platform, its
-// backing store itself. Empty when the window never reached the screen.
-QImage onScreen(QWidget* window)
+// What the desktop shows of a widget: the screen's own pixels where it lies. A Wayland client
+// cannot read the screen; there it is what the window draws for the compositor.
+QImage onScreen(QWidget* widget)
 {
+    QWidget* window = widget->window();
     if (!QTest::qWaitForWindowExposed(window))
         return {};
     window->repaint();
-    const QImage shown = window->backingStore()->handle()->toImage();
-    return shown.copy(QRect(QPoint(0, 0), window->windowHandle()->handle()->geometry().size()))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// The window as it is designed, pixel for pixel, whatever the zoom.
-QImage designed(QWidget* window)
-{
-    QImage picture(window->size(), QImage::Format_RGB32);
-    picture.setDevicePixelRatio(1);
-    window->render(&picture);
-    return picture;
+    const QRect at(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    QImage shown = window->screen()->grabWindow(window->winId(), at.x(), at.y(), at.width(), at.height()).toImage();
+    if (shown.isNull())
+        shown = window->grab(at).toImage();
+    return shown.convertToFormat(QImage::Format_RGB32);
 }
 
 // Every pixel of image as an n x n square, written out the slow, obvious way.
@@ -50,6 +44,8 @@ QImage blownUp(const QImage& image, int n)
             big.setPixel(x, y, small.pixel(x / n, y / n));
     return big;
 }
+
+QRect times(const QRect& r, int n) { return QRect(r.topLeft() * n, r.size() * n); }
 
 // Empty when equal; otherwise where and how they first differ.
 std::string difference(const QImage& actual, const QImage& expected)
@@ -75,14 +71,13 @@ std::string difference(const QImage& actual, const QImage& expected)
     return {};
 }
 
-// A widget's place on the screen, in the screen's own pixels: what the desktop, the pointer and
-// the screen reader see. Its window's corner is where the platform put it.
-QRect screenRect(const QWidget* widget, int n)
-{
-    const QWidget* window = widget->window();
-    const QPoint corner = window->windowHandle()->handle()->geometry().topLeft();
-    return QRect(corner + widget->mapTo(window, QPoint(0, 0)) * n, widget->size() * n);
-}
+// The designed pictures of the game's client area, the reels with their frames, the stop buttons
+// and the mascot: everything in it but "Go", whose caption is set in the larger font.
+constexpr QRect kPictures(0, 0, 120, 81);
+constexpr QRect kMascot(124, 10, 31, 31);
+
+// A widget's place on the screen: what the desktop, the pointer and the screen reader see.
+QRect screenRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
 
 // Records the presses that reach a widget itself.
 struct PressRecorder : QObject {
@@ -104,23 +99,28 @@ protected:
     void TearDown() override { TZoom::instance().setFactor(1); }
 };
 
-TEST_P(Zoomed, TheSameWindowGrowsInPlaceIntoTheDesignedPictureInSquares)
+TEST_P(Zoomed, TheSameWindowGrowsInPlaceWithItsPicturesInSquares)
 {
     const int n = GetParam();
     Window w;
     TForm1& form = *w.form;
     ASSERT_TRUE(waitFor([&] { return form.isVisible(); }));
-    const QImage atRest1x = onScreen(&form);
-    ASSERT_EQ(atRest1x.size(), form.size());
+    QWidget* client = form.centralWidget();
+    const QImage atRest1x = onScreen(client);
+    ASSERT_EQ(atRest1x.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
     const WId before = form.winId();
-    const QPoint corner = form.windowHandle()->handle()->geometry().topLeft();
+    const QRect placed = form.geometry();
 
     TZoom::instance().setFactor(n);
     ASSERT_EQ(TZoom::instance().factor(), n);
     EXPECT_EQ(form.winId(), before) << "one window for the game's whole life";
-    EXPECT_EQ(form.windowHandle()->handle()->geometry(), QRect(corner, form.size() * n))
-        << "n times larger, its top left corner where it was";
-    EXPECT_EQ(difference(onScreen(&form), blownUp(atRest1x, n)), "") << "at rest, " << n << "x";
+    EXPECT_EQ(form.geometry().topLeft(), placed.topLeft()) << "its top left corner where it was";
+    EXPECT_EQ(client->size(), atRest1x.size() * n);
+    EXPECT_GE(form.height(), placed.height() * n - n) << "the menu bar grows with the rest";
+    const QImage zoomed = onScreen(client);
+    EXPECT_EQ(difference(zoomed.copy(times(kPictures, n)), blownUp(atRest1x.copy(kPictures), n)), "")
+        << "at rest, " << n << "x";
+    EXPECT_EQ(difference(zoomed.copy(times(kMascot, n)), blownUp(atRest1x.copy(kMascot), n)), "");
 
     // Mid-game: spinning, one reel stopped (its button purple, the others fuchsia).
     w.draws = {3};
@@ -130,12 +130,13 @@ TEST_P(Zoomed, TheSameWindowGrowsInPlaceIntoTheDesignedPictureInSquares)
     w.form->BT2Click();
     ASSERT_TRUE(waitFor([&] { return w.state().reel(1).ReelPos < 100; }));
     // No event is processed between the two pictures, so no tick comes between them either.
-    const QImage shown = onScreen(&form);
-    EXPECT_EQ(difference(shown, blownUp(designed(&form), n)), "") << "mid-game, " << n << "x";
-    EXPECT_TRUE(form.isSpinTimerOn());
-
+    const QImage shown = onScreen(client);
     TZoom::instance().setFactor(1);
-    EXPECT_EQ(form.windowHandle()->handle()->geometry(), QRect(corner, form.size())) << "and back, no drift";
+    const QImage shown1x = onScreen(client);
+    EXPECT_EQ(difference(shown.copy(times(kPictures, n)), blownUp(shown1x.copy(kPictures), n)), "")
+        << "mid-game, " << n << "x";
+    EXPECT_TRUE(form.isSpinTimerOn()) << "the game went on through the zoom";
+    EXPECT_EQ(form.geometry(), placed) << "and back, no drift";
 }
 
 TEST_P(Zoomed, ClicksLandOnWhatIsDrawnThere)
@@ -154,7 +155,7 @@ TEST_P(Zoomed, ClicksLandOnWhatIsDrawnThere)
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, corner);
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_EQ(beneath.presses, 1);
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, corner + QPoint(16, 14));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, corner + QPoint(16, 14) * n);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_TRUE(form.BT2->hasFocus()) << "a press focuses the stop button, as at 1x";
     form.centralWidget()->removeEventFilter(&beneath);
@@ -166,20 +167,17 @@ TEST_P(Zoomed, TheScreenReaderFindsEveryPartWhereItIsDrawn)
     Window w;
     TForm1& form = *w.form;
     ASSERT_TRUE(waitFor([&] { return form.isVisible(); }));
-    const QPoint at1x = form.pos();
     TZoom::instance().setFactor(n);
-    // The platform reports the window's new place through the event queue, as a desktop would.
-    ASSERT_TRUE(waitFor([&] { return form.pos() != at1x; })) << "at its place in the designed measure";
 
     QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&form);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->rect(), screenRect(&form, n));
+    EXPECT_EQ(frame->rect(), screenRect(&form));
     QAccessibleInterface* client = QAccessible::queryAccessibleInterface(form.centralWidget());
     for (QWidget* part : std::initializer_list<QWidget*>{form.GoButton, form.BT1, form.BT2, form.BT3}) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(part);
         ASSERT_NE(iface, nullptr);
-        EXPECT_EQ(iface->rect(), screenRect(part, n)) << part->accessibleName().toStdString();
-        const QPoint centre = screenRect(part, n).center();
+        EXPECT_EQ(iface->rect(), screenRect(part)) << part->accessibleName().toStdString();
+        const QPoint centre = screenRect(part).center();
         QAccessibleInterface* found = client->childAt(centre.x(), centre.y());
         EXPECT_EQ(found ? found->object() : nullptr, part) << part->accessibleName().toStdString();
     }
@@ -189,10 +187,26 @@ TEST_P(Zoomed, TheScreenReaderFindsEveryPartWhereItIsDrawn)
         if (client->child(i)->text(QAccessible::Name) == QString::fromUtf8("リール2"))
             reel2 = client->child(i);
     ASSERT_NE(reel2, nullptr);
+    EXPECT_EQ(reel2->rect(), QRect(form.centralWidget()->mapToGlobal(QPoint(46, 10) * n), QSize(32, 32) * n));
     const QPoint reelCentre = reel2->rect().center();
     QAccessibleInterface* atReel = client->childAt(reelCentre.x(), reelCentre.y());
     EXPECT_EQ(atReel ? atReel->text(QAccessible::Name) : QString(), QString::fromUtf8("リール2"));
-    EXPECT_EQ(reel2->rect().size(), QSize(32, 32) * n);
+
+    // The menu's items, where the bar draws them.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.MainMenu1);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->childCount(), 2);
+    for (QAction* item : {form.Exit1, form.About1}) {
+        const QRect drawn(form.MainMenu1->mapToGlobal(form.MainMenu1->actionGeometry(item).topLeft()),
+                          form.MainMenu1->actionGeometry(item).size());
+        QAccessibleInterface* found = nullptr;
+        for (int i = 0; i < bar->childCount(); ++i)
+            if (bar->child(i)->object() == item)
+                found = bar->child(i);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->rect(), drawn) << TMainMenu::bareText(item->text()).toStdString();
+        EXPECT_GE(drawn.height(), 10 * n) << "an item as tall as its text";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, Zoomed, ::testing::Values(2, 3, 4));
@@ -202,6 +216,7 @@ TEST_F(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
     Window w;
     TForm1& form = *w.form;
     ASSERT_TRUE(activateForTest(form));
+    const QSize designed = form.size();
     w.draws = {3};
     w.clickGo();
     ASSERT_TRUE(form.isSpinTimerOn());
@@ -210,7 +225,7 @@ TEST_F(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
     EXPECT_EQ(TZoom::instance().factor(), 2);
     QTest::keyClick(form.windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 3);
-    EXPECT_EQ(form.windowHandle()->handle()->geometry().size(), form.size() * 3);
+    EXPECT_EQ(form.centralWidget()->size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight) * 3);
     ASSERT_TRUE(form.BT1->hasFocus());
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     EXPECT_EQ(w.state().reel(1).Spinning, 0) << "space pressed the focused stop button";
@@ -220,7 +235,7 @@ TEST_F(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
     EXPECT_EQ(TZoom::instance().factor(), 2);
     QTest::keyClick(form.windowHandle(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(TZoom::instance().factor(), 1);
-    EXPECT_EQ(form.windowHandle()->handle()->geometry().size(), form.size());
+    EXPECT_EQ(form.size(), designed);
 
     w.clickStop(2);
     w.clickStop(3);
@@ -231,9 +246,11 @@ TEST_F(Zoom, KeysChangeTheZoomAtOnceAndTheGameRunsOn)
 TEST_F(Zoom, AboutBoxAndMessageBoxOpenAtTheZoomAndStayTiedToTheGame)
 {
     constexpr int n = 3;
+    const int textAt1x = QFontMetrics(QApplication::font()).height();
     Window w;
     TForm1& form = *w.form;
     TZoom::instance().setFactor(n);
+    ASSERT_TRUE(waitFor([&] { return form.isVisible(); }));
 
     bool aboutSeen = false;
     QTimer::singleShot(0, &form, [&] {
@@ -241,11 +258,17 @@ TEST_F(Zoom, AboutBoxAndMessageBoxOpenAtTheZoomAndStayTiedToTheGame)
         if (!dialog || !dialog->isVisible())
             return;
         aboutSeen = true;
-        EXPECT_EQ(dialog->windowHandle()->handle()->geometry().size(),
-                  QSize(TFhelp::kClientWidth, TFhelp::kClientHeight) * n);
-        EXPECT_EQ(difference(onScreen(dialog), blownUp(designed(dialog), n)), "");
+        EXPECT_EQ(dialog->size(), QSize(TFhelp::kClientWidth, TFhelp::kClientHeight) * n);
         EXPECT_EQ(dialog->windowHandle()->transientParent(), form.windowHandle())
             << "the box belongs to the game's own window";
+        EXPECT_TRUE(dialog->geometry().contains(form.geometry().center())) << "it opens over the game";
+        // The icon, pixel for pixel in squares.
+        const QImage icon = onScreen(dialog->Image1).copy(QRect(0, 0, 32 * n, 32 * n));
+        const QImage icon1x = dialog->Image1->pixmap().toImage();
+        QImage onGreen(icon1x.size(), QImage::Format_RGB32);
+        onGreen.fill(dialog->palette().color(QPalette::Window));
+        QPainter(&onGreen).drawImage(0, 0, icon1x);
+        EXPECT_EQ(difference(icon, blownUp(onGreen, n)), "");
 
         // The link lights up under the pointer and opens on a click, at its place.
         QStringList opened;
@@ -270,6 +293,7 @@ TEST_F(Zoom, AboutBoxAndMessageBoxOpenAtTheZoomAndStayTiedToTheGame)
     form.About1Click();
     EXPECT_TRUE(aboutSeen);
 
+    // Qt's own message box is set in the application's font, n times its size.
     bool messageSeen = false;
     QTimer::singleShot(0, &form, [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -277,8 +301,7 @@ TEST_F(Zoom, AboutBoxAndMessageBoxOpenAtTheZoomAndStayTiedToTheGame)
             if (!box || !box->isVisible())
                 continue;
             messageSeen = true;
-            EXPECT_EQ(box->windowHandle()->handle()->geometry().size(), box->size() * n);
-            EXPECT_EQ(difference(onScreen(box), blownUp(designed(box), n)), "");
+            EXPECT_GE(box->fontMetrics().height(), textAt1x * n - n);
             QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             EXPECT_FALSE(box->isVisible()) << "Enter presses its focused OK";
         }

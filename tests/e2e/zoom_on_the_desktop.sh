@@ -9,7 +9,10 @@
 #                                          1920 pixels wide, 2x on 3840 (set XVFB_SCREEN)
 #   zoom_on_the_desktop.sh PROGRAM fit     a chosen 4x on an 800x600 screen: the zoom in effect is
 #                                          the largest at which the About box fits, and the box
-#                                          with its frame and close box lies on the screen
+#                                          with its frame and close box lies on the screen; a zoom key
+#                                          past what fits changes and stores nothing; a window the
+#                                          zoom pushed back onto the screen returns to the player's
+#                                          place when it shrinks
 set -euo pipefail
 program=$1 check=$2
 . "$(dirname "$0")/../support/private_xvfb.sh"
@@ -112,6 +115,35 @@ fit)
         || fail "the About box and its frame run off the screen: $ax,$ay ${aw}x${ah}, frame $left $right $top $bottom"
     echo "ok: chosen 4x, in effect 2x; the About box with its close box lies on the 800x600 screen"
     xdotool key Escape
+    sleep 0.3
+
+    settings=$XDG_CONFIG_HOME/PoteSlot/PoteSlot.ini
+    xdotool windowactivate --sync "$main" key ctrl+equal
+    sleep 0.3
+    read -r _ _ w _ < <(place "$main")
+    [ "$w" = 332 ] || fail "a zoom key past what fits made the game $w wide"
+    [ -e "$settings" ] && fail "a zoom key past what fits was stored: $(cat "$settings")"
+    echo "ok: a zoom key past what fits changes nothing and stores nothing"
+
+    xdotool key ctrl+minus
+    width_becomes "$main" 166
+    # Near the screen's right and bottom edges, the player's own place.
+    read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    xdotool windowmove --sync "$main" $((800 - 166 - right - 20)) $((600 - 103 - bottom - 20))
+    sleep 0.3
+    read -r x y _ _ < <(place "$main")
+    xdotool windowactivate --sync "$main" key ctrl+equal
+    width_becomes "$main" 332
+    sleep 0.3
+    read -r x2 y2 w2 h2 < <(place "$main")
+    [ $((x2 + w2 + right)) -le 800 ] && [ $((y2 + h2 + bottom)) -le 600 ] \
+        || fail "grown at the edge, the game runs off the screen: $x2,$y2 ${w2}x${h2}"
+    xdotool key ctrl+minus
+    width_becomes "$main" 166
+    sleep 0.3
+    read -r x3 y3 _ _ < <(place "$main")
+    [ "$x3 $y3" = "$x $y" ] || fail "shrunk again, the game is at $x3,$y3, not at the player's $x,$y"
+    echo "ok: pushed onto the screen at 2x, and back at the player's place $x,$y at 1x"
     ;;
 *)
     echo "usage: zoom_on_the_desktop.sh PROGRAM place|first|fit" >&2

@@ -3,13 +3,24 @@
 #include "ProgramInfo.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QStringList>
 
+#include <wayland-client.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <link.h>
 #include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -26,7 +37,7 @@ QtMessageHandler g_previous = nullptr;
 QByteArray g_outOfFilesLine;
 
 // What Qt says while the display opens, held until it is known whether it opened: then passed on
-// as usual, or read for the one line that says what failed.
+// as usual, or left unsaid for the one line that says what failed.
 struct HeldMessage {
     QtMsgType type;
     QByteArray category;
@@ -35,70 +46,185 @@ struct HeldMessage {
 std::mutex g_heldLock;
 std::vector<HeldMessage> g_held;
 
-void addReason(QStringList& reasons, const QString& reason)
+// What Qt was asked to open, read before it reads (and takes away) its own options: the display
+// platforms by name, in the order Qt tries them (none: its default), and the X display.
+QStringList g_askedPlatforms;
+QString g_askedXDisplay;
+
+QString optionValue(int argc, char* argv[], const char* option)
 {
-    if (!reasons.contains(reason))
-        reasons << reason;
+    // Qt takes its options with one dash or two.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] == '-' && arg[1] == '-')
+            ++arg;
+        if (std::strcmp(arg, option) == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return {};
 }
 
-// The display platforms Qt tried and why each failed, from what Qt said on the way.
-QByteArray whyNoDisplay(const QString& fatal)
+void readWhatIsAsked(int argc, char* argv[])
 {
-    const QString tooManyFiles = QString::fromLocal8Bit(std::strerror(EMFILE));
-    const QString tooManyInSystem = QString::fromLocal8Bit(std::strerror(ENFILE));
-    static const QRegularExpression x(QStringLiteral("^could not connect to display ?(.*)$"));
-    static const QRegularExpression missing(QStringLiteral("^Could not find the Qt platform plugin \"(.*)\" in"));
-    static const QRegularExpression unloadable(QStringLiteral("^Could not load the Qt platform plugin \"(.*)\" in"));
-    static const QRegularExpression available(QStringLiteral("Available platform plugins are: (.*)\\."));
+    QString platforms = optionValue(argc, argv, "-platform");
+    if (platforms.isEmpty())
+        platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+    g_askedPlatforms.clear();
+    for (const QString& platform : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        // "name:option=value,…": the name alone.
+        const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (!name.isEmpty())
+            g_askedPlatforms << name;
+    }
+    g_askedXDisplay = optionValue(argc, argv, "-display");
+    if (g_askedXDisplay.isEmpty())
+        g_askedXDisplay = qEnvironmentVariable("DISPLAY");
+}
 
+struct PlatformPlugin {
+    QString path;  // canonical
+    QStringList keys;
+};
+
+// The display platforms this Qt has: the plugins in the platforms folders it looks in, by the
+// names their metadata gives. The metadata is read from the files; none of them is loaded.
+std::vector<PlatformPlugin> platformsQtHas()
+{
+    QStringList folders;
+    if (const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !own.isEmpty())
+        folders << own;
+    for (const QString& path : QCoreApplication::libraryPaths())
+        folders << path + QStringLiteral("/platforms");
+    std::vector<PlatformPlugin> found;
+    for (const QString& folder : folders) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+            const QJsonObject meta = QPluginLoader(file.absoluteFilePath()).metaData();
+            if (!meta.value(QLatin1String("IID"))
+                     .toString()
+                     .contains(QLatin1String("QPlatformIntegrationFactoryInterface")))
+                continue;
+            PlatformPlugin plugin{file.canonicalFilePath(), {}};
+            for (const QJsonValue& key :
+                 meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray())
+                plugin.keys << key.toString();
+            const bool known = std::any_of(found.begin(), found.end(),
+                                           [&](const PlatformPlugin& p) { return p.path == plugin.path; });
+            if (!plugin.keys.isEmpty() && !known)
+                found.push_back(plugin);
+        }
+    }
+    return found;
+}
+
+// The platforms Qt tried when it was asked for none: the platform plugins it has loaded.
+QStringList platformsLoaded(const std::vector<PlatformPlugin>& has)
+{
+    QStringList loaded;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* paths) {
+            if (info->dlpi_name != nullptr && *info->dlpi_name != '\0')
+                static_cast<QStringList*>(paths)->append(QString::fromLocal8Bit(info->dlpi_name));
+            return 0;
+        },
+        &loaded);
+    QStringList platforms;
+    for (const QString& path : loaded) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        for (const PlatformPlugin& plugin : has) {
+            if (plugin.path == canonical && !platforms.contains(plugin.keys.first()))
+                platforms << plugin.keys.first();
+        }
+    }
+    return platforms;
+}
+
+bool xDisplayOpens(const QString& name)
+{
+    xcb_connection_t* connection = ::xcb_connect(name.toLocal8Bit().constData(), nullptr);
+    const bool opens = ::xcb_connection_has_error(connection) == 0;
+    ::xcb_disconnect(connection);
+    return opens;
+}
+
+bool waylandDisplayOpens(const QString& name)
+{
+    wl_display* display = ::wl_display_connect(name.toLocal8Bit().constData());
+    if (display != nullptr)
+        ::wl_display_disconnect(display);
+    return display != nullptr;
+}
+
+constexpr int kDescriptorsToOpenADisplay = 4;
+
+// Whether fewer than `wanted` descriptors can be opened now: tried, and given back at once.
+bool freeDescriptorsBelow(int wanted)
+{
+    std::vector<int> opened;
+    while (static_cast<int>(opened.size()) < wanted) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            break;
+        opened.push_back(fd);
+    }
+    const bool below = static_cast<int>(opened.size()) < wanted;
+    for (const int fd : opened)
+        ::close(fd);
+    return below;
+}
+
+// Why Qt could not open a display: for each platform it tried, whether it has it at all, and
+// whether the display that platform opens can be reached.
+QByteArray whyNoDisplay()
+{
     // Out of descriptors, Qt finds no platform at all (it cannot even read their folder) or
-    // cannot load the one it found, and nothing else it says matters. Whether it was, a
-    // descriptor asked for now tells; Qt's own words about its plugins tell too.
-    const int spare = ::dup(STDIN_FILENO);
+    // cannot load the one it found, and nothing else matters. Whether it was, a descriptor
+    // asked for now tells.
+    const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int lack = spare < 0 ? errno : 0;
     if (spare >= 0)
         ::close(spare);
-    bool outOfFiles = lack == EMFILE;
-    bool systemOutOfFiles = lack == ENFILE;
-    for (const HeldMessage& m : g_held) {
-        systemOutOfFiles = systemOutOfFiles || m.text.contains(tooManyInSystem);
-        outOfFiles = outOfFiles || m.text.contains(tooManyFiles);
-    }
-    if (systemOutOfFiles)
+    if (lack == ENFILE)
         return POTESLOT_PROGRAM ": the system has too many open files to start the program\n";
-    if (outOfFiles)
+    if (lack == EMFILE)
         return g_outOfFilesLine;
 
+    const std::vector<PlatformPlugin> has = platformsQtHas();
+    QStringList names;
+    for (const PlatformPlugin& plugin : has)
+        names << plugin.keys;
+    const QStringList tried = g_askedPlatforms.isEmpty() ? platformsLoaded(has) : g_askedPlatforms;
+    // Qt had platforms but loaded none: short of descriptors, it could not open their files.
+    if (tried.isEmpty() && !has.empty() && freeDescriptorsBelow(kDescriptorsToOpenADisplay))
+        return g_outOfFilesLine;
     QStringList reasons;
-    bool specific = false;  // the last platform tried has said why already
-    for (const HeldMessage& m : g_held) {
-        const QString text = m.text.trimmed();
-        if (const QRegularExpressionMatch m1 = x.match(text); m1.hasMatch()) {
-            const QString name = m1.captured(1).trimmed();
-            if (!name.isEmpty())
-                addReason(reasons, QStringLiteral("cannot open the X display ") + name);
-            else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-                addReason(
-                    reasons,
-                    QStringLiteral("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
-            else
-                addReason(reasons, QStringLiteral("no X display to open the window on (DISPLAY is not set)"));
-            specific = true;
-        } else if (text.startsWith(QLatin1String("Failed to create wl_display"))) {
+    for (const QString& platform : tried) {
+        QString reason;
+        if (!names.contains(platform, Qt::CaseInsensitive)) {
+            reason = QStringLiteral("Qt has no display platform \"%1\"").arg(platform);
+            if (!names.isEmpty())
+                reason += QStringLiteral(" (it has %1)").arg(names.join(QStringLiteral(", ")));
+        } else if (platform.compare(QLatin1String("xcb"), Qt::CaseInsensitive) == 0) {
+            if (g_askedXDisplay.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+                reason
+                    = QStringLiteral("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+            else if (g_askedXDisplay.isEmpty())
+                reason = QStringLiteral("no X display to open the window on (DISPLAY is not set)");
+            else if (!xDisplayOpens(g_askedXDisplay))
+                reason = QStringLiteral("cannot open the X display ") + g_askedXDisplay;
+        } else if (platform.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive)) {
             const QString name = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-            addReason(reasons, QStringLiteral("cannot connect to the Wayland display ") + name);
-            specific = true;
-        } else if (const QRegularExpressionMatch m2 = missing.match(text); m2.hasMatch()) {
-            QString reason = QStringLiteral("Qt has no display platform \"%1\"").arg(m2.captured(1));
-            if (const QRegularExpressionMatch list = available.match(fatal); list.hasMatch())
-                reason += QStringLiteral(" (it has %1)").arg(list.captured(1));
-            addReason(reasons, reason);
-            specific = false;
-        } else if (const QRegularExpressionMatch m3 = unloadable.match(text); m3.hasMatch()) {
-            if (!specific)
-                addReason(reasons, QStringLiteral("Qt's display platform \"%1\" did not start").arg(m3.captured(1)));
-            specific = false;
+            if (!waylandDisplayOpens(name))
+                reason = QStringLiteral("cannot connect to the Wayland display ") + name;
         }
+        // The platform is there and so is its display. Opening it takes a few descriptors at
+        // once (the connection, the event loop's wake-up, the plugins' files), given back when
+        // it failed: with fewer than those free, the limit is what stopped it.
+        if (reason.isEmpty() && freeDescriptorsBelow(kDescriptorsToOpenADisplay))
+            return g_outOfFilesLine;
+        if (reason.isEmpty())
+            reason = QStringLiteral("Qt's display platform \"%1\" did not start").arg(platform);
+        if (!reasons.contains(reason))
+            reasons << reason;
     }
     if (reasons.isEmpty())
         reasons << QStringLiteral("cannot open a display to show the window on");
@@ -107,17 +233,16 @@ QByteArray whyNoDisplay(const QString& fatal)
 
 void whileOpening(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    std::lock_guard lock(g_heldLock);
-    if (type != QtFatalMsg) {
-        g_held.push_back({type, context.category, text});
-        return;
+    if (type == QtFatalMsg) {
+        // Qt is about to abort from inside its own constructor: nothing may unwind or run
+        // destructors from here, so say it in one line on the real stderr and leave at once.
+        const QByteArray line = whyNoDisplay();
+        [[maybe_unused]] const auto written
+            = ::write(g_stderr >= 0 ? g_stderr : STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
+        ::_exit(kNoDisplayExitCode);
     }
-    // Qt is about to abort from inside its own constructor: nothing may unwind or run
-    // destructors from here, so say it in one line on the real stderr and leave at once.
-    const QByteArray line = whyNoDisplay(text);
-    [[maybe_unused]] const auto written
-        = ::write(g_stderr >= 0 ? g_stderr : STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
-    ::_exit(kNoDisplayExitCode);
+    std::lock_guard lock(g_heldLock);
+    g_held.push_back({type, context.category, text});
 }
 
 QByteArray outOfFilesLine()
@@ -177,6 +302,7 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char* argv[])
     // file: when the display refuses, those lines are noise the one line replaces; when it opens,
     // they follow on stderr as usual. Where no descriptor is left for it, they go to stderr.
     g_outOfFilesLine = outOfFilesLine();
+    readWhatIsAsked(argc, argv);
     std::FILE* held = std::tmpfile();
     std::fflush(stderr);
     g_stderr = held ? ::dup(STDERR_FILENO) : -1;

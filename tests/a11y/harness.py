@@ -79,11 +79,25 @@ def walk(node):
             yield from walk(child)
 
 
+def has_role(node, role):
+    """Whether the node has the role, a pyatspi constant (pyatspi.ROLE_PUSH_BUTTON): the bus's
+    role names are words for people and change between AT-SPI releases ("push button" became
+    "button"), its numbers do not. A name is still taken, compared as the bus spells it here."""
+    if isinstance(role, str):
+        return node.getRoleName() == role
+    return node.getRole() == role
+
+
 def find(root, name, role=None):
     for node in walk(root):
-        if node.name == name and (role is None or node.getRoleName() == role):
+        if node.name == name and (role is None or has_role(node, role)):
             return node
     return None
+
+
+def first(root, role):
+    """The first node under root, root itself included, that has the role, or None."""
+    return next((node for node in walk(root) if has_role(node, role)), None)
 
 
 def text_of(node):
@@ -97,7 +111,7 @@ def the_app():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
-        if app is not None and find(app, "Go", "push button") is not None:
+        if app is not None and find(app, "Go", pyatspi.ROLE_PUSH_BUTTON) is not None:
             return app
     return None
 

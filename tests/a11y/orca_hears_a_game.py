@@ -29,6 +29,9 @@ work = tempfile.mkdtemp()
 
 SYMBOLS = ["草の上で片方の羽を上げて立つぽてまる", "転んだぽてまる", "照れているぽてまる", "サングラスのぽてまる"]
 OUTCOMES = ["当たり！", "おしい！", "はずれ"]
+# Orca says a part's role after its name, in the words of the library it takes them from: ATK's
+# "push button" up to Orca 43, AT-SPI's "button" from Orca 48 on.
+BUTTON = r"(?:push button|button)"
 
 
 # Orca writes its debug log, every utterance in it, through Python's buffered file: block by block
@@ -66,11 +69,16 @@ def spoken():
     return said
 
 
-def wait_said(pattern, after=0, seconds=15):
+def wait_said(pattern, after=0, seconds=15, alone=None):
+    """The first utterance after the first `after` that matches the pattern, or None. An
+    utterance that is `alone` and nothing else is read together with the next one: where Orca 43
+    says a role and its part's text as one utterance, Orca 48 says them as two."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         said = spoken()[after:]
-        for line in said:
+        for i, line in enumerate(said):
+            if line == alone and i + 1 < len(said):
+                line += " " + said[i + 1]
             if re.search(pattern, line):
                 return line
         time.sleep(0.1)
@@ -93,7 +101,7 @@ game = start([program], env=dict(os.environ, LANGUAGE="ja"), stdout=subprocess.D
 window = subprocess.run(["xdotool", "search", "--sync", "--name", "ぽてまるｽﾛｯﾄ"], capture_output=True,
                         text=True).stdout.split()[0]
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-check(wait_said(r"^ストップ1 push button") is not None, "Orca follows the focus to the first stop button")
+check(wait_said(r"^ストップ1 " + BUTTON + r"\b") is not None, "Orca follows the focus to the first stop button")
 # "Go" takes no focus, so its key comes with the window: Orca reads the window's description.
 check(wait_said(r"^Gキーで「Go」、1・2・3キーで") is not None, "Orca says the keys of Go and the stops with the window")
 
@@ -104,7 +112,7 @@ time.sleep(1.0)
 for key in "123":
     subprocess.run(["xdotool", "key", key], check=True)
     time.sleep(0.35)
-said = wait_said(r"^notification ", after=before)
+said = wait_said(r"^notification ", after=before, alone="notification")
 check(said is not None and any(o in said for o in OUTCOMES) and sum(said.count(s) for s in SYMBOLS) == 3,
       "Orca says the outcome and the line on its own: %r" % said)
 
@@ -129,7 +137,7 @@ subprocess.run(["xdotool", "key", "Escape"], check=True)
 # Without a window manager nobody hands the X focus back to the main window: the test does.
 time.sleep(0.5)
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-check(wait_said(r"^ストップ\d push button", after=before) is not None, "Escape closes it, and the stop buttons are back")
+check(wait_said(r"^ストップ\d " + BUTTON + r"\b", after=before) is not None, "Escape closes it, and the stop buttons are back")
 
 with open(os.path.join(out_dir, "orca-speech.txt"), "w") as f:
     f.write("\n".join(spoken()) + "\n")
@@ -176,6 +184,9 @@ if status not in (0, None) and not qt_key_event_leak:
     print(output[-3000:])
 stop_all()
 if failures:
+    # What Orca was told and did, to see why it said what it said.
+    with open(os.path.join(out_dir, "orca-debug.txt"), "w") as f:
+        f.write("\n".join(log_lines) + "\n")
     print(open(os.path.join(work, "orca.log")).read()[-2000:])
     print("orca: %d failed" % len(failures))
     sys.exit(1)

@@ -20,7 +20,8 @@ import sys
 import tempfile
 import time
 
-from harness import check, failures, find, pump, start_accessibility_bus, start_game, stop_all, text_of, wait_for, walk
+from harness import (check, failures, find, first, has_role, pump, start_accessibility_bus, start_game, stop_all, text_of,
+                     wait_for, walk)
 
 program, strip, out_dir = sys.argv[1:4]
 os.makedirs(out_dir, exist_ok=True)
@@ -42,15 +43,16 @@ os.environ["LANGUAGE"] = "ja"  # the checks below read the Japanese texts
 start_accessibility_bus()
 
 import pyatspi  # noqa: E402  (only now is there a bus to talk to)
+from gi.repository import Atspi  # noqa: E402
 
 events = []
 
 
 def on_event(event):
     try:
-        name, role = event.source.name, event.source.getRoleName()
+        name, role = event.source.name, event.source.getRole()
     except Exception:
-        name, role = "?", "?"
+        name, role = "?", None
     data = event.any_data if isinstance(event.any_data, str) else "<%s>" % type(event.any_data).__name__
     events.append((event.type, role, name, event.detail1, data))
 
@@ -90,8 +92,8 @@ geometry = dict(line.split("=") for line in
 client_x = int(geometry["X"])
 client_y = int(geometry["Y"]) + int(geometry["HEIGHT"]) - 81  # the client area is the bottom 81 rows
 
-go = find(app, "Go", "push button")
-stops = [find(app, "ストップ%d" % i, "push button") for i in (1, 2, 3)]
+go = find(app, "Go", pyatspi.ROLE_PUSH_BUTTON)
+stops = [find(app, "ストップ%d" % i, pyatspi.ROLE_PUSH_BUTTON) for i in (1, 2, 3)]
 reels = [find(app, "リール%d" % i) for i in (1, 2, 3)]
 mascot = find(app, "ぽてまる")
 check(all(stops) and all(reels) and mascot is not None, "Go, three stop buttons, three reels and the mascot are on the bus")
@@ -107,7 +109,7 @@ check(go_key not in ("", "Space", "Return", "Enter"), "Go has a key of its own: 
 stop_keys = [key_binding(node) for node in stops]
 check(all(stop_keys) and len(set(stop_keys + [go_key])) == 4, "each stop has its own key: %r" % stop_keys)
 # "Go" takes no focus, so a screen reader never lands on it to hear its key: the window says it.
-frame = next((node for node in walk(app) if node.getRoleName() == "frame"), None)
+frame = first(app, pyatspi.ROLE_FRAME)
 frame_says = frame.description if frame is not None else ""
 check(go_key in frame_says and all(k in frame_says for k in stop_keys),
       "the window's description names the keys of Go and the stops: %r" % frame_says)
@@ -126,7 +128,7 @@ for node in stops:
 
 def notice_arrived():
     for kind, role, name, detail, _ in events:
-        if kind == "object:state-changed:showing" and role == "notification" and detail == 1:
+        if kind == "object:state-changed:showing" and role == pyatspi.ROLE_NOTIFICATION and detail == 1:
             return name
     return None
 
@@ -203,7 +205,8 @@ def dump():
     lines.append("")
     lines.append("events received:")
     for kind, role, name, detail, data in events:
-        lines.append("  %s on %s %r detail1=%s any_data=%r" % (kind, role, name, detail, data))
+        role_name = Atspi.role_get_name(role) if role is not None else "?"
+        lines.append("  %s on %s %r detail1=%s any_data=%r" % (kind, role_name, name, detail, data))
     return "\n".join(lines) + "\n"
 
 
@@ -211,18 +214,14 @@ with open(os.path.join(out_dir, "bus-dump.txt"), "w") as f:
     f.write(dump())
 
 # The menu's keys, read from the bus: F1 opens the About box, Escape closes it, Ctrl+Q quits.
-menu_items = {node.name: node for node in walk(app) if node.getRoleName() == "menu item"}
+menu_items = {node.name: node for node in walk(app) if has_role(node, pyatspi.ROLE_MENU_ITEM)}
 about_key = key_binding(menu_items["説明"]) if "説明" in menu_items else ""
 quit_key = key_binding(menu_items["終了"]) if "終了" in menu_items else ""
 check(bool(about_key) and bool(quit_key), "説明 and 終了 have key bindings: %r, %r" % (about_key, quit_key))
 
 
-def dialog_open():
-    return any(node.getRoleName() == "dialog" for node in walk(app))
-
-
 def the_dialog():
-    return next((node for node in walk(app) if node.getRoleName() == "dialog"), None)
+    return first(app, pyatspi.ROLE_DIALOG)
 
 
 if about_key:
@@ -231,18 +230,18 @@ if about_key:
     check(dialog is not None, "the About box opens with %s" % about_key)
     if dialog is not None:
         # What a screen reader reads as the box opens: the rules its labels show, and every key.
-        rules = [node.name for node in walk(dialog) if node.getRoleName() == "label" and node.name.startswith(
+        rules = [node.name for node in walk(dialog) if has_role(node, pyatspi.ROLE_LABEL) and node.name.startswith(
             ("（１）", "（２）"))]
         said = dialog.description
         keys = [go_key] + stop_keys + [about_key, quit_key]
         check(len(rules) == 2 and all(rule in said for rule in rules) and all(k in said for k in keys),
               "the About box's description gives the rules %r and the keys %r: %r" % (rules, keys, said))
     subprocess.run(["xdotool", "key", "Escape"], check=True)
-    check(wait_for(lambda: not dialog_open()) is not None, "Escape closes it")
+    check(wait_for(lambda: the_dialog() is None) is not None, "Escape closes it")
 
 # F10 hands the keyboard to the menu bar: its first item is focused on the bus, and Space there
 # leaves the game running.
-menu_bar = next((node for node in walk(app) if node.getRoleName() == "menu bar"), None)
+menu_bar = first(app, pyatspi.ROLE_MENU_BAR)
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 subprocess.run(["xdotool", "key", "F10"], check=True)
 first_item = menu_bar.getChildAtIndex(0) if menu_bar is not None else None

@@ -24,18 +24,34 @@ namespace {
 // Generous: a start-up on a busy machine, under a sanitizer, must not fail the test.
 constexpr int kRunMs = 30000;
 
+// Given as this test's only argument, it starts Qt and ends: what it wrote on stderr then is what
+// Qt says of itself in that environment.
+constexpr char kQtNoticesOnly[] = "--qt-notices-only";
+
 struct Outcome {
     int exitCode = -1;
     QProcess::ExitStatus status = QProcess::CrashExit;
     QString out;
+    QString err;  // the program's own lines, Qt's notices taken out
+    QString qtSaid;  // those notices
+    std::string log() const
+    {
+        return ("stdout:\n" + out + "\nstderr:\n" + err + "\nQt's notices taken out of stderr:\n" + qtSaid)
+            .toStdString();
+    }
+};
+
+struct Finished {
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString out;
     QString err;
-    std::string log() const { return ("stdout:\n" + out + "\nstderr:\n" + err).toStdString(); }
 };
 
 // Starts the program with no display of the caller's; `display` adds the variables a case needs.
 // inChild runs in the new process just before the program starts, as a launcher's set-up would.
-Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& display = {},
-            const std::function<void()>& inChild = {})
+Finished start(const QString& program, const QStringList& arguments, const QProcessEnvironment& display,
+               const std::function<void()>& inChild)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"})
@@ -46,8 +62,8 @@ Outcome run(const char* program, const QStringList& arguments, const QProcessEnv
     process.setProcessEnvironment(env);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start(QString::fromUtf8(program), arguments);
-    Outcome result;
+    process.start(program, arguments);
+    Finished result;
     if (!process.waitForFinished(kRunMs)) {
         process.kill();
         process.waitForFinished(kRunMs);
@@ -57,6 +73,26 @@ Outcome run(const char* program, const QStringList& arguments, const QProcessEnv
     result.status = process.exitStatus();
     result.out += QString::fromUtf8(process.readAllStandardOutput());
     result.err += QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// Qt has notices of its own on stderr that no program of it can keep back: Qt 6.8 tells of a
+// locale that is not UTF-8 each time an application object is made. They are learnt from a Qt
+// program that says nothing itself, this test, started in the same environment, and taken out
+// of what the program wrote, wherever they stand; every other line on stderr is checked.
+Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& display = {},
+            const std::function<void()>& inChild = {})
+{
+    const Finished quiet
+        = start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kQtNoticesOnly)}, display, {});
+    const Finished r = start(QString::fromUtf8(program), arguments, display, inChild);
+    Outcome result{r.exitCode, r.status, r.out, r.err, {}};
+    if (quiet.status == QProcess::NormalExit && quiet.exitCode == 0 && !quiet.err.isEmpty()) {
+        const qsizetype before = result.err.size();
+        result.err.remove(quiet.err);
+        if (result.err.size() != before)
+            result.qtSaid = quiet.err;
+    }
     return result;
 }
 
@@ -298,6 +334,8 @@ TEST(ScaleFactor, NonsenseIsDroppedAndFractionsAreRoundedToWholeNumbers)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == kQtNoticesOnly)
+        return 0;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

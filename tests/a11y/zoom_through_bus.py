@@ -32,7 +32,7 @@ notices = []
 
 def on_showing(event):
     try:
-        if event.source.getRoleName() == "notification" and event.detail1 == 1:
+        if event.source.getRole() == pyatspi.ROLE_NOTIFICATION and event.detail1 == 1:
             notices.append(event.source.name)
     except Exception:
         pass
@@ -70,7 +70,7 @@ def deepest_at(node, x, y):
 
 
 frames = lambda: [app.getChildAtIndex(i) for i in range(app.childCount)  # noqa: E731
-                  if app.getChildAtIndex(i).getRoleName() in ("frame", "dialog", "window")]
+                  if app.getChildAtIndex(i).getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW)]
 parts = {  # name: (left, top, width, height) in the client area, below the menu bar
     "Go": (123, 46, 36, 31), "ストップ1": (9, 47, 33, 29), "ストップ3": (81, 47, 33, 29),
     "リール2": (46, 10, 32, 32), "ぽてまる": (124, 10, 31, 31),
@@ -115,8 +115,8 @@ check_places(3)
 subprocess.run(["xdotool", "key", "F1"], check=True)
 check(wait_for(lambda: len(frames()) == 2, 10) is not None,
       "with the About box open there are two top-level objects: %s" % [t.name for t in frames()])
-box = next((t for t in frames() if t.getRoleName() == "dialog"), None)
-ok = box is not None and find(box, "O K", "push button") is not None
+box = next((t for t in frames() if t.getRole() == pyatspi.ROLE_DIALOG), None)
+ok = box is not None and find(box, "O K", pyatspi.ROLE_PUSH_BUTTON) is not None
 check(ok, "the About box's object holds its OK button")
 if ok:
     bx, by, bw, bh = extents(box)

@@ -2,71 +2,73 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/private/qwindow_p.h>
-#include <qpa/qwindowsysteminterface_p.h>
 
-#include <vector>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
-// Every window system event of the process passes here before Qt handles it; only close
-// requests for a window of ours that a modal box blocks are taken.
-class CloseRequestHandler final : public QWindowSystemEventHandler {
-public:
-    static CloseRequestHandler& instance()
-    {
-        static CloseRequestHandler handler;
-        return handler;
-    }
-
-    void add(CloseRequests* requests)
-    {
-        if (m_requests.empty())
-            QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
-        m_requests.push_back(requests);
-    }
-    void remove(CloseRequests* requests)
-    {
-        std::erase(m_requests, requests);
-        if (m_requests.empty())
-            QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this);
-    }
-
-    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override
-    {
-        if (event->type == QWindowSystemInterfacePrivate::Close) {
-            QWindow* window = static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event)->window;
-            for (CloseRequests* requests : m_requests)
-                if (window && requests->handOn(window))
-                    return true;
-        }
-        return QWindowSystemEventHandler::sendEvent(event);
-    }
-
-private:
-    std::vector<CloseRequests*> m_requests;
-};
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
 
 }  // namespace
 
 CloseRequests::CloseRequests(QWidget* window) : QObject(window), m_window(window)
 {
-    CloseRequestHandler::instance().add(this);
+    // Only the X11 platform has a window manager's close request to take; elsewhere this stays idle.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    m_protocols = internAtom(x11->connection(), "WM_PROTOCOLS");
+    m_deleteWindow = internAtom(x11->connection(), "WM_DELETE_WINDOW");
+    if (m_protocols != XCB_ATOM_NONE && m_deleteWindow != XCB_ATOM_NONE)
+        QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-CloseRequests::~CloseRequests() { CloseRequestHandler::instance().remove(this); }
-
-bool CloseRequests::handOn(QObject* platformWindow)
+CloseRequests::~CloseRequests()
 {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+}
+
+bool CloseRequests::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The high bit only tells that another client sent the event, as a window manager does.
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (request->format != 32 || request->type != m_protocols || request->data.data32[0] != m_deleteWindow)
+        return false;
     QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
-    if (!handle || handle != platformWindow)
+    if (!handle || handle->winId() != request->window)
         return false;
     // Without a modal box in front Qt delivers the request itself.
-    if (!QWindowPrivate::get(handle)->blockedByModalWindow)
+    if (!blockedByModalBox())
         return false;
     QCloseEvent close;
     QCoreApplication::sendEvent(handle, &close);
     return true;
+}
+
+bool CloseRequests::blockedByModalBox() const
+{
+    const QWindow* handle = m_window->windowHandle();
+    const QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || modal == handle)
+        return false;
+    // A window-modal box blocks only the windows it was opened for.
+    return modal->modality() == Qt::ApplicationModal || handle->isAncestorOf(modal, QWindow::IncludeTransients);
 }

@@ -1,24 +1,30 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
+
 class QWidget;
 
-// While a modal box is open, Qt drops the window system's close request for the windows it
-// blocks: on X11 the window manager's WM_DELETE_WINDOW (the close box, the task bar's Close, a
-// close asked for by another program), on Wayland the compositor's close and the close box Qt
-// draws itself. This hands such a request for one top-level window to the window's own close
-// handling, as if no box were open. Lives as long as the window (its parent).
-class CloseRequests : public QObject {
+// While a modal box is open, Qt drops the close request the X window manager sends a window the
+// box blocks (WM_DELETE_WINDOW: the close box, the task bar's Close, a close asked for by another
+// program). This takes such a request for one top-level window before Qt sees it and hands it to
+// the window's own close handling, as if no box were open. A Wayland compositor's close needs no
+// help: Qt delivers it past a modal box itself. Lives as long as the window (its parent).
+class CloseRequests : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit CloseRequests(QWidget* window);
     ~CloseRequests() override;
 
-    // Whether a close request for the window's platform window was handed on; false when Qt is
-    // to handle the request itself.
-    bool handOn(QObject* platformWindow);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    bool blockedByModalBox() const;
+
     QPointer<QWidget> m_window;
+    // The X atoms of a close request, none off X11.
+    std::uint32_t m_protocols = 0;
+    std::uint32_t m_deleteWindow = 0;
 };

@@ -1,23 +1,38 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
-// Call last before the application object is destroyed; does nothing unless the platform is
-// wayland.
-//
 // Qt 6.4's Wayland client reads the display on two threads of its own: the event thread, which
-// reads for the GUI thread, and the thread that reads frame callbacks. Each time the event thread
-// has read, the GUI thread dispatches and calls wl_display_prepare_read() on its behalf, then wakes
-// it to poll and read. When the application object is destroyed while the event thread is still
-// waiting to be scheduled after such a wake-up, it sees the quit flag first and ends without
-// reading or cancelling that prepared read; the frame thread's next wl_display_read_events() then
-// waits for it forever, and so does the destructor that joins the frame thread.
+// reads for the GUI thread, and the thread that reads frame callbacks. When the application object
+// is destroyed while the event thread is still waiting to be scheduled after the GUI thread woke it
+// to read, it ends without taking up or cancelling the read prepared for it; the frame thread's
+// next read then waits for it forever, and so does the destructor that joins the frame thread.
 //
-// This makes one round trip to the compositor on a queue of our own and returns once its answer
-// is read. No one can read the display while a prepared read is pending, so by then the event
-// thread has taken up the read prepared for it and is back waiting for the GUI thread; the
-// destructor finds it there and stops it cleanly, as long as no event is processed in between.
-// Gives up after `patience` if the compositor does not answer, leaving things as they were.
-// Returns whether the compositor answered: false off Wayland, on a broken connection, or when
-// patience ran out.
-bool settleWaylandBeforeExit(std::chrono::milliseconds patience = std::chrono::seconds(1));
+// This bounds that wait from outside Qt: armed just before the application object goes, it ends
+// the process with the status it was ending with anyway should the destruction not finish in
+// time, and stands down when it is itself destroyed. Nothing of the display is touched, so it
+// holds for whichever Qt release and whichever of its threads hangs.
+class WaylandExitWatchdog {
+public:
+    static constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(2);
+
+    WaylandExitWatchdog() = default;
+    WaylandExitWatchdog(const WaylandExitWatchdog&) = delete;
+    WaylandExitWatchdog& operator=(const WaylandExitWatchdog&) = delete;
+    ~WaylandExitWatchdog();
+
+    // Arms the watchdog when the platform is wayland, the one where the destruction can hang.
+    void armOnWayland(int status);
+    // Arms it whatever the platform: unless destroyed within `patience`, it ends the process with
+    // `status`. Arming twice keeps the first.
+    void arm(int status, std::chrono::milliseconds patience);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_standDown = false;
+    std::thread m_thread;
+};

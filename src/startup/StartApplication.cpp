@@ -19,8 +19,12 @@ StartedApplication::StartedApplication(StartedApplication&&) noexcept = default;
 StartedApplication::~StartedApplication()
 {
     mainWindow.reset();
-    if (application)
-        settleWaylandBeforeExit();
+    if (!application)
+        return;
+    // The event loop ends only by quitting, with status 0.
+    WaylandExitWatchdog watchdog;
+    watchdog.armOnWayland(exitCode.value_or(0));
+    application.reset();
 }
 
 StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks& hooks)

@@ -18,8 +18,8 @@ struct StartedApplication {
 
     StartedApplication();
     StartedApplication(StartedApplication&&) noexcept;
-    // The main window goes first, then Qt's Wayland event thread is let settle
-    // (settleWaylandBeforeExit), then the application object.
+    // The main window goes first, then the application object, its destruction bounded on
+    // Wayland (WaylandExitWatchdog).
     ~StartedApplication();
 };
 

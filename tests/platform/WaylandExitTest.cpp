@@ -1,34 +1,39 @@
 #include "platform/WaylandExit.h"
 
 #include <QApplication>
-#include <QTest>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
-bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
+using namespace std::chrono_literals;
 
-TEST(WaylandExitTest, TheCompositorAnswersOnlyOnWayland) { EXPECT_EQ(settleWaylandBeforeExit(), onWayland()); }
-
-// Reading the display beside Qt's threads must leave them reading: a read left prepared, or an
-// event of Qt's taken off its queue, would keep the next window from ever being shown.
-TEST(WaylandExitTest, QtGoesOnReadingTheDisplayAfterwards)
+// A destruction that never ends, as Qt's Wayland client's can: the process ends all the same,
+// with the status it was ending with.
+TEST(WaylandExitWatchdogDeathTest, AHungTeardownEndsTheProcessWithItsStatus)
 {
-    if (!onWayland())
-        GTEST_SKIP() << "only a Wayland client reads a display beside Qt's threads";
-    QWidget first;
-    first.resize(40, 30);
-    first.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
-    ASSERT_TRUE(settleWaylandBeforeExit());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WaylandExitWatchdog watchdog;
+            watchdog.arm(3, 50ms);
+            for (;;)
+                std::this_thread::sleep_for(1s);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
 
-    QWidget second;
-    second.resize(40, 30);
-    second.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&second));
-    EXPECT_TRUE(settleWaylandBeforeExit());
+TEST(WaylandExitWatchdog, ATeardownThatEndsInTimeIsLeftAlone)
+{
+    {
+        WaylandExitWatchdog watchdog;
+        watchdog.arm(3, 50ms);
+    }
+    std::this_thread::sleep_for(150ms);
+    SUCCEED() << "the process outlived the watchdog's patience";
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // offscreen platform unless a platform is named (the Wayland runs name theirs), at a device pixel
 // ratio of 1 so that grabbed pixels are the designed ones, with the interface face mapped as the
 // program maps it, and in a scratch configuration folder, so that no test reads or writes the
-// player's own settings. On Wayland it lets Qt's event thread settle before the application object
-// goes, as the program does.
+// player's own settings. On Wayland the application object's destruction is bounded, as the
+// program's is.
 
 #include "art/Pictures.h"
 #include "platform/Fonts.h"
@@ -27,11 +27,12 @@ int main(int argc, char** argv)
     // As the program itself: the windows are laid out in screen pixels, whatever the desktop's
     // resolution setting and whatever the zoom.
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    WaylandExitWatchdog watchdog;  // outlives the application object
     QApplication app(argc, argv);
     initPictures();
     mapInterfaceFace();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    settleWaylandBeforeExit();
+    watchdog.armOnWayland(result);
     return result;
 }

@@ -22,7 +22,8 @@ if [ "$rc" = 0 ]; then
     echo "canary: Debian unstable builds the program and passes the quick tests"
 else
     echo "canary: Debian unstable FAILED (status $rc); the first errors:"
-    grep -E -m 12 -A 3 'CMake Error|error:|FAILED|tests failed|\*\*\*Failed|E: ' "$log" | head -40
+    grep -E -m 12 -A 3 'CMake Error|error:|FAILED|tests failed|\*\*\*Failed|E: ' "$log" | head -40 \
+        || tail -15 "$log"
 fi
 echo "canary: the whole log is $log"
 exit "$rc"

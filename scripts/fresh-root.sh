@@ -25,7 +25,8 @@ arguments=("$@")
 
 suite=bookworm
 variant=apt
-include=ca-certificates,git,sudo
+# useradd: passwd is outside the essential set from Debian 13 on, yet every installed system has it.
+include=ca-certificates,git,sudo,passwd
 prepare=""
 offline=0
 as_root=0

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs a command in a clean clone of this project inside a pristine Debian 12 root made for the
-# run: Debian's base system with git and sudo, as a new machine has it. Whatever a machine that
-# has been used for a while hides (packages installed by hand or as recommendations, generated
-# locales, a running session bus, files in /tmp) is not there. The root is removed afterwards.
+# Runs a command in a clean clone of this project inside a pristine Debian root made for the
+# run, Debian 12 unless --suite names another release: Debian's base system with git and sudo,
+# as a new machine has it. Whatever a machine that has been used for a while hides (packages
+# installed by hand or as recommendations, generated locales, a running session bus, files in
+# /tmp) is not there. The root is removed afterwards.
 #
 #   scripts/fresh-root.sh                       # ./scripts/test.sh, as a user with sudo
 #   scripts/fresh-root.sh ./scripts/test.sh --quick
+#   scripts/fresh-root.sh --suite trixie ...    # Debian 13; --suite sid: unstable, the next Qt
 #   scripts/fresh-root.sh --as-root COMMAND...  # as root inside the root
 #   scripts/fresh-root.sh --variant buildd --prepare 'apt-get build-dep -y ./' --offline COMMAND...
 #   scripts/fresh-root.sh --no-home ...         # the command's HOME is a folder that does not exist
@@ -16,12 +18,15 @@
 #
 # It clones what is committed (HEAD), not the work tree. Needs root, or sudo for it; installs
 # mmdebstrap on first use. The root is made from this machine's own apt sources and entered in
-# private mount and process namespaces, so nothing it starts outlives the run.
+# private mount and process namespaces, so nothing it starts outlives the run; another suite is
+# taken from the same archive.
 set -euo pipefail
 arguments=("$@")
 
+suite=bookworm
 variant=apt
-include=ca-certificates,git,sudo
+# useradd: passwd is outside the essential set from Debian 13 on, yet every installed system has it.
+include=ca-certificates,git,sudo,passwd
 prepare=""
 offline=0
 as_root=0
@@ -30,6 +35,7 @@ no_home=0
 copy_out=()
 while [ $# -gt 0 ]; do
     case $1 in
+    --suite) suite=$2; shift 2 ;;
     --variant) variant=$2; shift 2 ;;
     --include) include="$include,$2"; shift 2 ;;
     --prepare) prepare=$2; shift 2 ;;
@@ -59,9 +65,35 @@ fi
 # The machine's own sources: the same mirror, suites and keys a new machine here would use.
 sources=$(ls /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1 || true)
 [ -n "$sources" ] || sources=/etc/apt/sources.list
+mine=""
+aptopts=()
+here=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [ "$suite" != "$here" ]; then
+    # The same archive, another release's name in place of this machine's own.
+    [ -n "$here" ] || { echo "fresh-root: cannot tell this machine's release for --suite $suite" >&2; exit 2; }
+    mine=$(mktemp /tmp/poteslot-sources.XXXXXX)
+    sed "s/\b$here\b/$suite/g" "$sources" >"$mine"
+    if [ "$suite" = sid ] || [ "$suite" = unstable ]; then
+        # Unstable has no -updates or -security suites, and a mirror may hold it as it was some
+        # days ago, past the date its Release file gives.
+        sed -i "s/ $suite-updates//" "$mine"
+        case $sources in
+        *.sources) awk -v RS= -v ORS='\n\n' -v s="$suite-security" 'index($0, s) == 0' "$mine" >"$mine.new" ;;
+        *) sed "/$suite-security/d" "$mine" >"$mine.new" ;;
+        esac
+        mv "$mine.new" "$mine"
+        aptopts=(--aptopt='Acquire::Check-Valid-Until "false"')
+    fi
+    # mmdebstrap tells the two formats apart by the name.
+    case $sources in *.sources) ending=sources ;; *) ending=list ;; esac
+    mv "$mine" "$mine.$ending"
+    mine=$mine.$ending
+    sources=$mine
+fi
 
 root=$(mktemp -d /var/tmp/poteslot-root.XXXXXX)
 cleanup() {
+    [ -z "$mine" ] || rm -f "$mine"
     if [ $keep = 1 ]; then
         echo "fresh-root: root kept at $root"
         return
@@ -76,9 +108,9 @@ cleanup() {
 trap cleanup EXIT
 
 commit=$(git -C "$top" rev-parse --short HEAD)
-echo "fresh-root: making a Debian 12 root ($variant) in $root"
+echo "fresh-root: making a Debian $suite root ($variant) in $root"
 started=$SECONDS
-mmdebstrap --quiet --variant="$variant" --include="$include" bookworm "$root" "$sources"
+mmdebstrap --quiet --variant="$variant" "${aptopts[@]}" --include="$include" "$suite" "$root" "$sources"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 # sudo looks up the machine's own name, also with the network cut.
 echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"

@@ -1,31 +1,46 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need, but only those missing.
 # Works as root (CI) and as a normal user with sudo; says what to do when neither can install.
+# Every name is one that Debian 12 and Debian 13 both have, none bound to one release's version.
 set -euo pipefail
 
 packages=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libfreetype-dev libgl-dev libwayland-dev libxcb-render0-dev
+    qt6-base-dev libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic
     xvfb xauth xdotool x11-utils imagemagick
     valgrind
-    desktop-file-utils appstream appstream-util dpkg-dev file
-    libclang-rt-14-dev clang
+    desktop-file-utils appstream dpkg-dev file
+    libclang-rt-dev clang
     qt6-wayland weston libxcb1-dev libsm-dev
     qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     dbus dbus-x11 at-spi2-core python3-pyatspi python3-xlib orca
     openbox wmctrl
     lintian
 )
+# Installed where the release has them; the checks that use them are skipped elsewhere, saying so.
+# (Debian unstable no longer carries appstream-glib's validator.)
+optional=(
+    appstream-util
+)
+
+installed() { [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" = installed ]; }
+available() { apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'; }
 
 missing=()
 for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-    [ "$status" = installed ] || missing+=("$p")
+    installed "$p" || missing+=("$p")
+done
+# An optional package apt does not know yet is looked for again after the update, if one is due.
+unknown=()
+for p in "${optional[@]}"; do
+    installed "$p" && continue
+    if available "$p"; then missing+=("$p"); else unknown+=("$p"); fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    [ ${#unknown[@]} -eq 0 ] || echo "Not in this system's archive, so their checks are skipped: ${unknown[*]}"
     exit 0
 fi
 
@@ -47,4 +62,9 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
+absent=()
+for p in "${unknown[@]}"; do
+    if available "$p"; then missing+=("$p"); else absent+=("$p"); fi
+done
+[ ${#absent[@]} -eq 0 ] || echo "Not in this system's archive, so their checks are skipped: ${absent[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -3,6 +3,7 @@
 # then again with AddressSanitizer and UndefinedBehaviorSanitizer, every finding fatal.
 #   ./scripts/test.sh          both runs, every test: before pushing
 #   ./scripts/test.sh --quick  the unit and widget tests of the normal build: before each commit
+#   ./scripts/test.sh --no-sanitizers  every test, in the normal build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,9 @@ if [ "${1:-}" = "--quick" ]; then
     ctest --preset quick
     exit
 fi
-for preset in default asan; do
+presets=(default asan)
+[ "${1:-}" != "--no-sanitizers" ] || presets=(default)
+for preset in "${presets[@]}"; do
     echo "== $preset build and tests"
     build "$preset"
     # Two tests more than the cores: many of them wait on real timers and display servers

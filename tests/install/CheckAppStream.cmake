@@ -1,6 +1,6 @@
 # Runs an AppStream validator and fails on any remark it makes but one: Debian 12's appstream
-# (0.16) does not know the <developer> element newer validators ask for, and calls it an unknown
-# tag; the metainfo carries both it and the older <developer_name>.
+# (0.16) does not know the <developer> element and calls it an unknown tag, while AppStream 1.0
+# calls the older <developer_name> deprecated; the metainfo carries the newer form only.
 #   cmake -DCOMMAND="appstreamcli;validate-tree;..." -P CheckAppStream.cmake
 
 cmake_minimum_required(VERSION 3.25)

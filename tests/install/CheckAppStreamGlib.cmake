@@ -1,5 +1,5 @@
-# appstream-util validate-strict on the installed metainfo. Debian 12's appstream-glib (0.8) is
-# older than three elements the metainfo carries for today's software centres and that
+# appstream-util validate-strict on the installed metainfo. appstream-glib (0.8, on Debian 12 and
+# 13) is older than three elements the metainfo carries for today's software centres and that
 # appstreamcli checks itself: <developer>, <branding> and <supports>; it calls each an unknown tag
 # without naming it. A copy without those three is validated; any remark fails.
 #   cmake -DMETAINFO=... -DWORK=... -P CheckAppStreamGlib.cmake

@@ -22,6 +22,8 @@
 #include "zoom/DesignedGeometry.h"
 #include "zoom/ZoomKeys.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
@@ -82,6 +84,8 @@ class ClientArea : public QWidget {
 public:
     ClientArea(const QImage& surface, QWidget* parent) : QWidget(parent), m_surface(surface)
     {
+        static const bool installed = (QAccessible::installFactory(accessibleClientArea), true);
+        (void)installed;
         DesignedGeometry::fixSize(this, QSize(TForm1::kClientWidth, TForm1::kClientHeight));
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -111,6 +115,17 @@ protected:
     }
 
 private:
+    // A pane, where a plain widget is a filler that screen readers pass over: Orca 48 reads the
+    // description of the pane around the focused stop button as the window comes up, and says
+    // nothing of the window's own there, counting the window as what had the focus before it.
+    // Older Orca reads the window's and passes over a pane without a name: the keys come once.
+    static QAccessibleInterface* accessibleClientArea(const QString&, QObject* object)
+    {
+        if (auto* area = dynamic_cast<ClientArea*>(object))
+            return new QAccessibleWidget(area, QAccessible::Pane);
+        return nullptr;
+    }
+
     const QImage& m_surface;
 };
 
@@ -219,6 +234,7 @@ void TForm1::buildComponents()
 void TForm1::buildAccessibility()
 {
     setAccessibleDescription(AccessibleTexts::windowDescription());
+    m_client->setAccessibleDescription(AccessibleTexts::windowDescription());
     GoButton->setAccessibleName(QStringLiteral("Go"));
     GoButton->setAccessibleDescription(AccessibleTexts::goDescription());
     for (int i = 1; i <= 3; ++i) {

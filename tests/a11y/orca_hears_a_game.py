@@ -4,9 +4,9 @@
 Runs on a private Xvfb display (tests/support/private_xvfb.sh) inside a private D-Bus session
 (dbus-run-session); starts its own AT-SPI bus and Orca (with a throw-away home, speech going
 nowhere but into Orca's debug log), then the program. Orca must say the keys of "Go" and the
-stops with the window, the outcome of the game when it ends, without the user moving anywhere, and the rules
-and every key as the About box opens; its flat review must read the reels' and the mascot's
-texts. Copies what Orca said to OUTPUT_DIR/orca-speech.txt.
+stops with the window, once, the outcome of the game when it ends, without the user moving
+anywhere, and the rules and every key as the About box opens; its flat review must read the
+reels' and the mascot's texts. Copies what Orca said to OUTPUT_DIR/orca-speech.txt.
 
 Usage: orca_hears_a_game.py PROGRAM OUTPUT_DIR
 """
@@ -102,8 +102,12 @@ window = subprocess.run(["xdotool", "search", "--sync", "--name", "ぽてまる�
                         text=True).stdout.split()[0]
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 check(wait_said(r"^ストップ1 " + BUTTON + r"\b") is not None, "Orca follows the focus to the first stop button")
-# "Go" takes no focus, so its key comes with the window: Orca reads the window's description.
+# "Go" takes no focus, so its key comes with the window: Orca reads the window's description, or
+# Orca 48, which skips it there, the same description on the pane that holds the stop buttons.
 check(wait_said(r"^Gキーで「Go」、1・2・3キーで") is not None, "Orca says the keys of Go and the stops with the window")
+# Both carry the keys, and no Orca may read both.
+keys_said = [line for line in spoken() if "Gキーで「Go」" in line]
+check(len(keys_said) == 1, "Orca says them once: %r" % keys_said)
 
 # A game by keys alone: G, then 1, 2, 3 spread out in time.
 before = len(spoken())

@@ -39,6 +39,14 @@ TEST(Accessibility, ButtonsReelsAndMascotHaveJapaneseNamesAndDescriptions)
     // screen reader never lands on it to hear its key.
     EXPECT_EQ(text(&f, QAccessible::Description),
               QString::fromUtf8("Gキーで「Go」、1・2・3キーでリールを止めます。F1で遊び方"));
+    // And so does the pane that holds the stop buttons, nameless, for the screen readers that
+    // read it as the first button takes the focus and skip the window's description there.
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(f.centralWidget());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->role(), QAccessible::Pane);
+    EXPECT_TRUE(pane->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(pane->text(QAccessible::Description), text(&f, QAccessible::Description));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.BT1)->parent()->object(), f.centralWidget());
 
     // Reached from the window's tree, as a screen reader walks it.
     for (int i = 1; i <= 3; ++i) {

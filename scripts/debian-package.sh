@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian source package and the binary package from what is committed (HEAD), as a
-# Debian build daemon would: in a pristine Debian 12 root made for the run (mmdebstrap, variant
+# Debian build daemon would: in a pristine Debian root (12, or --suite) made for the run (mmdebstrap, variant
 # buildd) with only the Build-Depends installed, the network cut and no usable HOME, the tests run
 # during the build. Then checks what came out:
 #   - lintian --pedantic on the .changes, the .dsc and the .deb: no error, warning or info tag;
@@ -13,21 +13,26 @@
 #   scripts/debian-package.sh --lean     # CI, which has run every test twice just before: the
 #                                        # package built without its tests (the nocheck profile),
 #                                        # lintian and the installed package's tests only
+#   scripts/debian-package.sh --suite trixie ... # the same for another Debian release
 #   scripts/debian-package.sh --inside [--lean]  # the steps themselves, in a root with the Build-Depends
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
 lean=""
-for argument in "$@"; do
-    case $argument in
+suite=bookworm
+inside=0
+while [ $# -gt 0 ]; do
+    case $1 in
     --lean) lean=--lean ;;
-    --inside) ;;
-    *) echo "debian-package: unknown option $argument" >&2; exit 2 ;;
+    --inside) inside=1 ;;
+    --suite) suite=$2; shift ;;
+    *) echo "debian-package: unknown option $1" >&2; exit 2 ;;
     esac
+    shift
 done
 
-if [ "${1:-}" != --inside ]; then
+if [ $inside = 0 ]; then
     started=$SECONDS
     rm -rf debian-package-out
     # What the autopkgtest needs besides the package's own dependencies, from debian/tests/control.
@@ -40,7 +45,7 @@ if [ "${1:-}" != --inside ]; then
     profile=""
     [ -z "$lean" ] || profile="-P nocheck"
     set +e
-    ./scripts/fresh-root.sh --variant buildd --no-home --offline \
+    ./scripts/fresh-root.sh --suite "$suite" --variant buildd --no-home --offline \
         --prepare "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends $profile ./ >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian $test_depends $runtime_depends >/dev/null" \
         --copy-out debian-package-out \
         ./scripts/debian-package.sh --inside $lean

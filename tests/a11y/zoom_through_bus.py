@@ -2,11 +2,12 @@
 """The zoomed game as a screen reader, a magnifier or mouse review reads it from the bus.
 
 Runs on a private Xvfb display (tests/support/private_xvfb.sh) inside a private D-Bus session
-(dbus-run-session), with its own AT-SPI bus. At 1x and again at 3x: the window is one frame, at
-the place and size the X server gives its window; the buttons and reels are where they are drawn;
-a search by point at a part's centre finds that part. With the About box open there are two
-top-level objects, the frame and the box. Going back to 1x tells the player nothing new: no
-notification shows again.
+(dbus-run-session), with its own AT-SPI bus. At every zoom from 1x to 4x and back: the window is
+one frame, at the place and size the X server gives its window; the buttons and reels are where
+they are drawn; a search by point at a part's centre finds that part; each menu item's extents
+hold its text as the X server shows it, and the items together hold all of the bar's text. With
+the About box open there are two top-level objects, the frame and the box. Going back to 1x tells
+the player nothing new: no notification shows again.
 
 Usage: zoom_through_bus.py PROGRAM
 """
@@ -26,6 +27,9 @@ os.environ.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, HOME=work, XDG_CO
 start_accessibility_bus()
 
 import pyatspi  # noqa: E402  (only now is there a bus to talk to)
+from Xlib import X, display as xdisplay  # noqa: E402
+
+screen = xdisplay.Display()
 
 notices = []
 
@@ -77,6 +81,42 @@ parts = {  # name: (left, top, width, height) in the client area, below the menu
 }
 
 
+def dark_columns(x, y, w, h):
+    """The screen's columns from x to x + w where the rows y to y + h show text: dark pixels."""
+    raw = screen.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+    columns = set()
+    for row in range(h):
+        for column in range(w):
+            b, g, r = raw[(row * w + column) * 4:(row * w + column) * 4 + 3]
+            if r + g + b < 3 * 0x60:
+                columns.add(x + column)
+    return columns
+
+
+def check_menu(n, frame, x, y, w, client_y):
+    bar = next((c for c in (frame.getChildAtIndex(i) for i in range(frame.childCount))
+                if c.getRole() == pyatspi.ROLE_MENU_BAR), None)
+    check(bar is not None, "at %dx the frame holds a menu bar" % n)
+    if bar is None:
+        return
+    items = [bar.getChildAtIndex(i) for i in range(bar.childCount)]
+    check([i.name for i in items] == ["終了", "説明"], "at %dx the menu's items: %s" % (n, [i.name for i in items]))
+    text = dark_columns(x, y, w, client_y - y)
+    covered = set()
+    for item in items:
+        ix, iy, iw, ih = extents(item)
+        inside = {c for c in text if ix <= c < ix + iw}
+        check(y <= iy and iy + ih <= client_y and inside, "at %dx %s's extents %s hold its text on the screen"
+              % (n, item.name, (ix, iy, iw, ih)))
+        covered |= inside
+        centre = (ix + iw // 2, iy + ih // 2)
+        hit = deepest_at(frame, *centre)
+        check(hit is not None and hit.name == item.name, "at %dx the point %s finds %s: %r"
+              % (n, centre, item.name, hit.name if hit else None))
+    check(covered == text, "at %dx the bar's text lies inside its items: %d columns outside"
+          % (n, len(text - covered)))
+
+
 def check_places(n):
     x, y, w, h = x_geometry()
     check(w == 166 * n, "at %dx the window is %d wide" % (n, w))
@@ -95,6 +135,7 @@ def check_places(n):
         hit = deepest_at(frame, *centre)
         check(hit is not None and hit.name == name, "at %dx the point %s finds %s: %r"
               % (n, centre, name, hit.name if hit else None))
+    check_menu(n, frame, x, y, w, client_y)
 
 
 check_places(1)
@@ -106,8 +147,12 @@ check(wait_for(lambda: notices, 10) is not None, "the game's outcome was told on
 pump(0.5)
 told = len(notices)
 
-for _ in range(2):
+for n in (2, 3, 4):
     subprocess.run(["xdotool", "key", "ctrl+equal"], check=True)
+    wait_for(lambda: x_geometry()[2] == 166 * n, 10)
+    pump(0.5)
+    check_places(n)
+subprocess.run(["xdotool", "key", "ctrl+minus"], check=True)
 wait_for(lambda: x_geometry()[2] == 166 * 3, 10)
 pump(0.5)
 check_places(3)

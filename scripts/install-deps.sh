@@ -26,7 +26,9 @@ optional=(
 )
 
 installed() { [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" = installed ]; }
-available() { apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'; }
+# Read whole first: grep -q stops reading early, and under pipefail apt-cache's broken pipe would
+# make a package that is there look absent.
+available() { [[ "$(apt-cache policy "$1" 2>/dev/null)" =~ Candidate:\ [^\(] ]]; }
 
 missing=()
 for p in "${packages[@]}"; do

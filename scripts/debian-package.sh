@@ -114,7 +114,9 @@ if [ -z "$lean" ]; then
 fi
 
 step "lintian"
-lintian --pedantic -EviIL +pedantic --fail-on error,warning,info \
+# The package is checked by the lintian of each release it is built for, so an override that one
+# release's lintian needs (debian/source/lintian-overrides says which) is unused on the other.
+lintian --pedantic -EviIL +pedantic --fail-on error,warning,info --suppress-tags unused-override \
     "$first/poteslot_${version}_$arch.changes" 2>&1 | tee "$out/lintian.txt"
 
 step "the installed package under Xvfb (debian/tests/control)"

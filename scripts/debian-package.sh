@@ -114,10 +114,16 @@ if [ -z "$lean" ]; then
 fi
 
 step "lintian"
-# The package is checked by the lintian of each release it is built for, so an override that one
-# release's lintian needs (debian/source/lintian-overrides says which) is unused on the other.
-lintian --pedantic -EviIL +pedantic --fail-on error,warning,info --suppress-tags unused-override \
-    "$first/poteslot_${version}_$arch.changes" 2>&1 | tee "$out/lintian.txt"
+# No error, warning or info tag. The package is checked by the lintian of each release it is built
+# for, and Debian 13's calls the Standards-Version Debian 12's knows out of date: that override
+# (debian/source/lintian-overrides) is unused on Debian 12, and that alone is let pass.
+lintian --pedantic -EviIL +pedantic "$first/poteslot_${version}_$arch.changes" >"$out/lintian.txt" 2>&1 || true
+cat "$out/lintian.txt"
+if grep -E '^[EWI]: ' "$out/lintian.txt" \
+    | grep -qvE '^I: poteslot source: unused-override out-of-date-standards-version '; then
+    echo "debian-package: lintian has remarks" >&2
+    exit 1
+fi
 
 step "the installed package under Xvfb (debian/tests/control)"
 sudo apt-get install -y -qq --no-install-recommends "$first/poteslot_${version}_$arch.deb" >/dev/null

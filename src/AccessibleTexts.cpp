@@ -88,6 +88,18 @@ QString faceName(MascotSheet sheet, int frame)
     return translated(kFaceNames[static_cast<std::size_t>(sheet)][static_cast<std::size_t>(frame)]);
 }
 
+QString gameStarted() { return QCoreApplication::translate("TForm1", "スタート"); }
+
+QString stopTaken(int reel, int cell)
+{
+    return QCoreApplication::translate("TForm1", "%1のリール、%2").arg(side(reel), symbolName(cell));
+}
+
+QString startedBeforeJudgement(const QString& lastStop)
+{
+    return QCoreApplication::translate("TForm1", "%1。判定なしでスタート").arg(lastStop);
+}
+
 QString outcome(Outcome result, bool firedUp, const std::array<QString, 3>& shown)
 {
     QString sentence = QCoreApplication::translate("TForm1", "%1 %2、%3、%4")

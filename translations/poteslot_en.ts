@@ -217,5 +217,17 @@
         <source>説明(&amp;A)</source>
         <translation>&amp;About</translation>
     </message>
+    <message>
+        <source>スタート</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>%1のリール、%2</source>
+        <translation>The %1 reel, %2</translation>
+    </message>
+    <message>
+        <source>%1。判定なしでスタート</source>
+        <translation>%1. Started without judging the last game</translation>
+    </message>
 </context>
 </TS>

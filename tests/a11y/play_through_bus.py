@@ -126,15 +126,20 @@ for node in stops:
     pump(0.3)
 
 
+def notices():
+    return [name for kind, role, name, detail, _ in events
+            if kind == "object:state-changed:showing" and role == pyatspi.ROLE_NOTIFICATION and detail == 1]
+
+
 def notice_arrived():
-    for kind, role, name, detail, _ in events:
-        if kind == "object:state-changed:showing" and role == pyatspi.ROLE_NOTIFICATION and detail == 1:
-            return name
-    return None
+    return next((n for n in notices() if any(n.startswith(o) for o in OUTCOMES.values())), None)
 
 
 outcome = wait_for(notice_arrived, 10)
 check(outcome is not None, "the outcome arrived as a notification appearing on the bus: %r" % outcome)
+told = notices()
+check(len(told) == 4 and told[0] == "スタート" and told[1].startswith("左のリール、") and told[2].startswith("真ん中のリール、")
+      and told[3] == outcome, "the start, the first two stops and the outcome, once each: %r" % told)
 pump(0.5)
 
 

@@ -152,7 +152,7 @@ check(wait_said(OUTCOME, after=before, alone="notification") is not None, "and t
 before = len(spoken())
 subprocess.run(["xdotool", "key", "F1"], check=True)
 about = wait_said(r"（１）「Ｇｏ」ボタン", after=before)
-check(about is not None and "（２）左の３つのボタン" in about and "キー操作：Gで「Go」" in about and "Ctrl+Qで終了" in about,
+check(about is not None and "（２）左の３つのボタン" in about and "キー操作：Gで「Go」" in about and "Ctrl+QかAlt+Qで終了" in about and "NumLock" in about,
       "Orca reads the rules and the keys as the About box opens: %r" % about)
 before = len(spoken())
 subprocess.run(["xdotool", "key", "Escape"], check=True)

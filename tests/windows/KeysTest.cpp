@@ -273,6 +273,31 @@ TEST(Keys, TheFocusRingShowsFromTheFirstKeyThatMovesOrPresses)
     }
 }
 
+// Back to the mouse: a click, on a stop button or anywhere in the window, hides the ring again,
+// and the next key that moves or presses brings it back.
+TEST(Keys, AClickHidesTheFocusRingUntilTheNextKey)
+{
+    ActiveWindow w;
+    const auto ringShown = [&] { return w.form->BT1->FocusMark() && w.form->BT3->FocusMark(); };
+    for (const bool onAButton : {true, false}) {
+        w.press(Qt::Key_Tab);
+        ASSERT_TRUE(ringShown());
+        const QImage withRing = w.form->BT2->grab().toImage();
+        if (onAButton)
+            w.clickStop(2);
+        else
+            QTest::mouseClick(w.form->centralWidget(), Qt::LeftButton, {}, QPoint(150, 5));
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_FALSE(w.form->stopButton(i)->FocusMark()) << (onAButton ? "a stop button" : "the green area");
+        if (onAButton) {
+            EXPECT_NE(w.form->BT2->grab().toImage(), withRing) << "the clicked button has the focus, without a ring";
+        }
+        w.press(Qt::Key_Space);
+        EXPECT_TRUE(ringShown()) << "Space brings it back";
+        w.clickGo();
+    }
+}
+
 TEST(Keys, AMousePlayerNeverSeesTheFocusRing)
 {
     ActiveWindow w;

@@ -154,8 +154,18 @@ public:
         if (name == pressAction() && item()->isEnabled())
             item()->trigger();
     }
-    // None of its own: the bus then gives the item's accelerator above.
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    // As a desktop menu item carries them: its access key with Alt, the same as the way to it,
+    // and its shortcut; the bus joins them into "mnemonic;path;accelerator".
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name != pressAction())
+            return {};
+        const QString mnemonic = QKeySequence::mnemonic(item()->text()).toString(QKeySequence::NativeText);
+        const QString shortcut = item()->shortcut().toString(QKeySequence::NativeText);
+        if (mnemonic.isEmpty())
+            return shortcut.isEmpty() ? QStringList() : QStringList{shortcut};
+        return {mnemonic, mnemonic, shortcut};
+    }
 
 private:
     QAction* item() const { return static_cast<QAction*>(object()); }

@@ -220,8 +220,13 @@ with open(os.path.join(out_dir, "bus-dump.txt"), "w") as f:
 
 # The menu's keys, read from the bus: F1 opens the About box, Escape closes it, Ctrl+Q quits.
 menu_items = {node.name: node for node in walk(app) if has_role(node, pyatspi.ROLE_MENU_ITEM)}
-about_key = key_binding(menu_items["説明"]) if "説明" in menu_items else ""
-quit_key = key_binding(menu_items["終了"]) if "終了" in menu_items else ""
+# Each as "mnemonic;path;accelerator": the access key with Alt, and the shortcut.
+about_binding = key_binding(menu_items["説明"]).split(";") if "説明" in menu_items else []
+quit_binding = key_binding(menu_items["終了"]).split(";") if "終了" in menu_items else []
+check(about_binding[:2] == ["Alt+A", "Alt+A"] and quit_binding[:2] == ["Alt+Q", "Alt+Q"],
+      "説明 and 終了 carry their access keys: %r, %r" % (about_binding, quit_binding))
+about_key = about_binding[-1] if about_binding else ""
+quit_key = quit_binding[-1] if quit_binding else ""
 check(bool(about_key) and bool(quit_key), "説明 and 終了 have key bindings: %r, %r" % (about_key, quit_key))
 
 

@@ -49,12 +49,14 @@ TEST(Keys, EachControlListsItsKeyAsThePressActionsBinding)
     EXPECT_EQ(keyBindings(f.BT1), QStringList{"1"});
     EXPECT_EQ(keyBindings(f.BT2), QStringList{"2"});
     EXPECT_EQ(keyBindings(f.BT3), QStringList{"3"});
-    // A menu item has no binding of its own; the bus then gives its accelerator.
+    // A menu item's as the desktop's: its access key with Alt, the way to it, its shortcut.
     QAccessibleInterface* exit = menuItem(f, f.Exit1);
     QAccessibleInterface* about = menuItem(f, f.About1);
     ASSERT_TRUE(exit && about);
     EXPECT_EQ(exit->text(QAccessible::Accelerator), QStringLiteral("Ctrl+Q"));
     EXPECT_EQ(about->text(QAccessible::Accelerator), QStringLiteral("F1"));
+    EXPECT_EQ(keyBindings(f.Exit1), (QStringList{"Alt+Q", "Alt+Q", "Ctrl+Q"}));
+    EXPECT_EQ(keyBindings(f.About1), (QStringList{"Alt+A", "Alt+A", "F1"}));
 }
 
 TEST(Keys, AWholeGameByKeysAlone)

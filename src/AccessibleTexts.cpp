@@ -61,12 +61,17 @@ QString windowDescription()
 
 QString keysDescription()
 {
-    return QCoreApplication::translate("TForm1",
-                                       "キー操作：%1で「Go」、%2・%3・%"
-                                       "4で左・真ん中・右のリールを止めます。Tabか矢印キーでストップボタンを選び、"
-                                       "スペースかEnterで押します。%5で説明、%6で終了、%7かAltでメニューに移ります。")
+    return QCoreApplication::translate(
+               "TForm1",
+               "キー操作：%1で「Go」、%2・%3・%4で左・真ん中・右のリールを止めます。テンキーの1・2・3でも止まります"
+               "（NumLockがオフのときはEnd・↓・PageDown。Orcaのデスクトップ配列ではOrcaがそれらを使うので、NumLock"
+               "をオンにしてください）。Tabか矢印キーでストップボタンを選び、スペースかEnterで押します。%5か%6で説明、"
+               "%7か%8で終了、%9かAltでメニューに移ります。%10・%11・%12で拡大・縮小・元の大きさに戻します。")
         .arg(keyName(Keys::go()), keyName(Keys::stop(1)), keyName(Keys::stop(2)), keyName(Keys::stop(3)),
-             keyName(Keys::about()), keyName(Keys::quit()), keyName(Keys::menu()));
+             keyName(Keys::about()), keyName(QKeySequence(Qt::ALT | Qt::Key_A)), keyName(Keys::quit()),
+             keyName(QKeySequence(Qt::ALT | Qt::Key_Q)), keyName(Keys::menu()))
+        .arg(keyName(QKeySequence(Qt::CTRL | Qt::Key_Plus)), keyName(QKeySequence(Qt::CTRL | Qt::Key_Minus)),
+             keyName(QKeySequence(Qt::CTRL | Qt::Key_0)));
 }
 
 QString goDescription() { return QCoreApplication::translate("TForm1", "スロットをスタートします"); }
@@ -86,6 +91,18 @@ QString spinning() { return QCoreApplication::translate("TForm1", "回転中"); 
 QString faceName(MascotSheet sheet, int frame)
 {
     return translated(kFaceNames[static_cast<std::size_t>(sheet)][static_cast<std::size_t>(frame)]);
+}
+
+QString gameStarted() { return QCoreApplication::translate("TForm1", "スタート"); }
+
+QString stopTaken(int reel, int cell)
+{
+    return QCoreApplication::translate("TForm1", "%1のリール、%2").arg(side(reel), symbolName(cell));
+}
+
+QString startedBeforeJudgement(const QString& lastStop)
+{
+    return QCoreApplication::translate("TForm1", "%1。判定なしでスタート").arg(lastStop);
 }
 
 QString outcome(Outcome result, bool firedUp, const std::array<QString, 3>& shown)

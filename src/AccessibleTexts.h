@@ -30,6 +30,14 @@ QString spinning();
 // The mascot's face for a frame 0..2 of a sheet.
 QString faceName(MascotSheet sheet, int frame);
 
+// That a game has started, said once as "Go" starts it.
+QString gameStarted();
+// A stop taken: which reel, and the symbol it comes to rest on.
+QString stopTaken(int reel, int cell);
+// A game started before the last one was judged, whose last stop nothing else told: that stop,
+// and that the new game runs without a judgement of the old one.
+QString startedBeforeJudgement(const QString& lastStop);
+
 // One sentence for a finished game: how it ended, what the three reels show from left to
 // right, and that the mascot is fired up when it is.
 QString outcome(Outcome result, bool firedUp, const std::array<QString, 3>& shown);

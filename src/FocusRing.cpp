@@ -3,7 +3,10 @@
 #include "Keys.h"
 #include "controls/RndRectBtn.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,20 +33,26 @@ bool movesOrPresses(const QKeyEvent& key)
 
 FocusRing::FocusRing(const std::array<TRndRectBtn*, 3>& buttons, QObject* parent) : QObject(parent), m_buttons(buttons)
 {
-    for (TRndRectBtn* button : m_buttons)
-        button->installEventFilter(this);
+    // Keys reach the focused button, and a click anywhere in the window, on the green area or "Go" too, reaches the widget under it.
+    qApp->installEventFilter(this);
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     // The key reaches the button that has the focus before the button acts on it, so the ring is
     // there by the time the focus has moved or the button is down.
-    if (!m_shown && event->type() == QEvent::KeyPress && movesOrPresses(*static_cast<QKeyEvent*>(event))) {
-        m_shown = true;
-        for (TRndRectBtn* button : m_buttons) {
-            button->removeEventFilter(this);
-            button->setFocusMark(true);
-        }
-    }
+    if (!m_shown && event->type() == QEvent::KeyPress && movesOrPresses(*static_cast<QKeyEvent*>(event))
+        && std::find(m_buttons.begin(), m_buttons.end(), watched) != m_buttons.end())
+        show(true);
+    else if (m_shown && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+             && static_cast<QWidget*>(watched)->window() == m_buttons[0]->window())
+        show(false);
     return QObject::eventFilter(watched, event);
+}
+
+void FocusRing::show(bool shown)
+{
+    m_shown = shown;
+    for (TRndRectBtn* button : m_buttons)
+        button->setFocusMark(shown);
 }

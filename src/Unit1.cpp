@@ -257,6 +257,7 @@ void TForm1::buildAccessibility()
 
 void TForm1::announceOutcome(const Judgement& judgement)
 {
+    m_untoldStop.clear();
     std::array<QString, 3> shown;
     for (std::size_t i = 0; i < shown.size(); ++i)
         shown[i] = AccessibleTexts::symbolName(judgement.line[i]);
@@ -291,10 +292,44 @@ TRndRectBtn* TForm1::stopButton(int reel) const
     }
 }
 
-void TForm1::GoButtonClick() { m_game.startGame(); }
-void TForm1::BT1Click() { m_game.requestStop(1); }
-void TForm1::BT2Click() { m_game.requestStop(2); }
-void TForm1::BT3Click() { m_game.requestStop(3); }
+void TForm1::announceStop(int reel)
+{
+    const TSlotState& s = m_game.state();
+    const QString sentence = AccessibleTexts::stopTaken(reel, stripCellAt(s.reel(reel).StopTarget));
+    // The third stop is told by the outcome, which follows as the reels settle; a player
+    // presses nothing between, and a notice now would be cut short by it.
+    if (s.StopCount < 3)
+        m_notice->announce(sentence);
+    else
+        m_untoldStop = sentence;
+}
+
+void TForm1::GoButtonClick()
+{
+    const TSlotState& s = m_game.state();
+    // Refused while any reel still accepts a stop.
+    const bool starts = s.reel(1).Spinning + s.reel(2).Spinning + s.reel(3).Spinning == 0;
+    m_game.startGame();
+    if (starts) {
+        // A "Go" before the reels settled ends the last game unjudged, as the rules have it: its
+        // last stop is said here, or the player hears nothing of that game at all.
+        m_notice->announce(m_untoldStop.isEmpty() ? AccessibleTexts::gameStarted()
+                                                  : AccessibleTexts::startedBeforeJudgement(m_untoldStop));
+        m_untoldStop.clear();
+    }
+}
+
+void TForm1::BT1Click() { stopClick(1); }
+void TForm1::BT2Click() { stopClick(2); }
+void TForm1::BT3Click() { stopClick(3); }
+
+void TForm1::stopClick(int reel)
+{
+    const int before = m_game.state().StopCount;
+    m_game.requestStop(reel);
+    if (m_game.state().StopCount != before)
+        announceStop(reel);
+}
 void TForm1::Timer1Timer() { m_game.winShowStep(); }
 void TForm1::Timer2Timer() { m_game.nearMissStep(); }
 

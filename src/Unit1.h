@@ -91,6 +91,8 @@ private:
     void copyToSurface(const QImage& source, const QRect& from, QPoint to);
     void buildAccessibility();
     void announceOutcome(const Judgement& judgement);
+    void announceStop(int reel);
+    void stopClick(int reel);
 
     SlotGame m_game{*this};
     ClockSeededRandom m_random;
@@ -113,4 +115,6 @@ private:
     std::array<TAccessibleBox*, 3> m_reelBoxes{};
     TAccessibleBox* m_mascotBox = nullptr;
     TAccessibleNotice* m_notice = nullptr;
+    // The last stop of a game not yet judged: the outcome will tell it, or else the next "Go".
+    QString m_untoldStop;
 };

@@ -206,16 +206,28 @@
         <translation>%1 is Go, and %2, %3 and %4 stop the reels. %5 tells how to play</translation>
     </message>
     <message>
-        <source>キー操作：%1で「Go」、%2・%3・%4で左・真ん中・右のリールを止めます。Tabか矢印キーでストップボタンを選び、スペースかEnterで押します。%5で説明、%6で終了、%7かAltでメニューに移ります。</source>
-        <translation>Keys: %1 is Go; %2, %3 and %4 stop the left, middle and right reel. Tab or the arrow keys choose a stop button, and Space or Enter presses it. %5 opens the About box, %6 quits, and %7 or Alt moves to the menu.</translation>
-    </message>
-    <message>
         <source>終了(&amp;Q)</source>
         <translation>&amp;Quit</translation>
     </message>
     <message>
         <source>説明(&amp;A)</source>
         <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>スタート</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>%1のリール、%2</source>
+        <translation>The %1 reel, %2</translation>
+    </message>
+    <message>
+        <source>%1。判定なしでスタート</source>
+        <translation>%1. Started without judging the last game</translation>
+    </message>
+    <message>
+        <source>キー操作：%1で「Go」、%2・%3・%4で左・真ん中・右のリールを止めます。テンキーの1・2・3でも止まります（NumLockがオフのときはEnd・↓・PageDown。Orcaのデスクトップ配列ではOrcaがそれらを使うので、NumLockをオンにしてください）。Tabか矢印キーでストップボタンを選び、スペースかEnterで押します。%5か%6で説明、%7か%8で終了、%9かAltでメニューに移ります。%10・%11・%12で拡大・縮小・元の大きさに戻します。</source>
+        <translation>Keys: %1 is Go; %2, %3 and %4 stop the left, middle and right reel, on the keypad too (with NumLock off its End, Down and Page Down; Orca&apos;s desktop layout takes those for itself, so turn NumLock on there). Tab or the arrow keys choose a stop button, and Space or Enter presses it. %5 or %6 opens the About box, %7 or %8 quits, and %9 or Alt moves to the menu. %10, %11 and %12 zoom in, zoom out and back to the designed size.</translation>
     </message>
 </context>
 </TS>

@@ -13,6 +13,8 @@
 #include <QStyleOptionMenuItem>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -45,9 +47,9 @@ public:
             return;
         }
         QStyleOptionMenuItem shown = *item;
-        if (!inKeyboardMode(widget))
+        if (!showsAccessKeys(widget))
             shown.text = TMainMenu::bareText(shown.text);
-        else if (shown.state & State_Selected)
+        else if (inKeyboardMode(widget) && (shown.state & State_Selected))
             shown.state |= State_Sunken;
         QProxyStyle::drawControl(element, &shown, painter, widget);
     }
@@ -64,7 +66,7 @@ public:
         QFont designed = widget->font();
         if (designed.pixelSize() > 0)
             designed.setPixelSize(std::max(1, designed.pixelSize() / n));
-        const QString text = inKeyboardMode(widget) ? item->text : TMainMenu::bareText(item->text);
+        const QString text = showsAccessKeys(widget) ? item->text : TMainMenu::bareText(item->text);
         const QSize contents = QFontMetrics(designed).size(Qt::TextShowMnemonic, text);
         return QProxyStyle::sizeFromContents(type, option, contents, widget) * n;
     }
@@ -86,6 +88,11 @@ private:
     {
         const auto* menu = qobject_cast<const TMainMenu*>(widget);
         return menu && menu->inKeyboardMode();
+    }
+    static bool showsAccessKeys(const QWidget* widget)
+    {
+        const auto* menu = qobject_cast<const TMainMenu*>(widget);
+        return menu && menu->showsAccessKeys();
     }
 };
 
@@ -147,13 +154,44 @@ public:
         if (name == pressAction() && item()->isEnabled())
             item()->trigger();
     }
-    // None of its own: the bus then gives the item's accelerator above.
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    // As a desktop menu item carries them: its access key with Alt, the same as the way to it,
+    // and its shortcut; the bus joins them into "mnemonic;path;accelerator".
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name != pressAction())
+            return {};
+        const QString mnemonic = QKeySequence::mnemonic(item()->text()).toString(QKeySequence::NativeText);
+        const QString shortcut = item()->shortcut().toString(QKeySequence::NativeText);
+        if (mnemonic.isEmpty())
+            return shortcut.isEmpty() ? QStringList() : QStringList{shortcut};
+        return {mnemonic, mnemonic, shortcut};
+    }
 
 private:
     QAction* item() const { return static_cast<QAction*>(object()); }
 
     QPointer<TMainMenu> m_menu;
+};
+
+// Watches the whole application for the bar: Qt's bar installs itself there, and removes itself,
+// while it waits for a lone Alt's release, which would take a watch of its own along.
+class EventWatch : public QObject {
+public:
+    using Handler = std::function<void(QObject*, QEvent*)>;
+    EventWatch(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_handler(watched, event);
+        return false;
+    }
+
+private:
+    Handler m_handler;
 };
 
 QAccessibleInterface* menuItemFactory(const QString& className, QObject* object)
@@ -185,6 +223,8 @@ TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
         if (now == this && before && before->window() == window())
             m_keyboardCameFrom = before;
     });
+    // Mouse presses and Alt reach the widget under the pointer or with the focus, seldom the bar.
+    new EventWatch([this](QObject* watched, QEvent* event) { watchWindow(watched, event); }, this);
 }
 
 QString TMainMenu::bareText(const QString& text)
@@ -212,40 +252,157 @@ void TMainMenu::toggleKeyboardMode()
     QCoreApplication::sendEvent(target, &up);
 }
 
+QAction* TMainMenu::accessKeyItem(const QKeyEvent& key) const
+{
+    const QString typed = key.text().toUpper();
+    if (typed.size() != 1 || (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
+        return nullptr;
+    for (QAction* item : actions()) {
+        const QString text = item->text();
+        const qsizetype mark = accessKeyMark(text);
+        if (mark >= 0 && text[mark + 1].toUpper() == typed[0] && !item->menu() && item->isEnabled()
+            && item->isVisible())
+            return item;
+    }
+    return nullptr;
+}
+
+bool TMainMenu::isOwnKey(const QKeyEvent& key) const
+{
+    switch (key.key()) {
+    // Held for the next key, or a lock: no key of their own. Alt is Qt's way in and out.
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right: return true;
+    // Its shortcut gives the keyboard back.
+    case Qt::Key_F10: return key.modifiers() == Qt::NoModifier;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return m_moved;
+    default: return accessKeyItem(key) != nullptr;
+    }
+}
+
+void TMainMenu::letGo()
+{
+    // Qt's Escape ends the keyboard mode and gives the keyboard back to where Qt took it from.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QMenuBar::keyPressEvent(&escape);
+    if (!hasFocus())
+        return;
+    if (m_keyboardCameFrom)
+        m_keyboardCameFrom->setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
+}
+
+bool TMainMenu::event(QEvent* event)
+{
+    // A shortcut's key asks the focus first: the bar lets go, and the shortcut does its work.
+    if (event->type() == QEvent::ShortcutOverride && inKeyboardMode()
+        && !isOwnKey(*static_cast<QKeyEvent*>(event))) {
+        letGo();
+        return false;
+    }
+    return QMenuBar::event(event);
+}
+
+void TMainMenu::watchWindow(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The bar's own presses are its items'.
+        if (inKeyboardMode() && watched != this && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window())
+            letGo();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // Alone: a press may come with Alt among its modifiers or not.
+            const bool alt = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+            setAltHeld(event->type() == QEvent::KeyPress && alt);
+        }
+        break;
+    case QEvent::WindowDeactivate:
+        // Alt+Tab: the release goes to another window.
+        if (watched == window())
+            setAltHeld(false);
+        break;
+    default: break;
+    }
+}
+
+void TMainMenu::setAltHeld(bool held)
+{
+    if (held == m_altHeld)
+        return;
+    m_altHeld = held;
+    if (!inKeyboardMode())
+        relayout();
+}
+
+bool TMainMenu::passOn(QKeyEvent* event)
+{
+    QWidget* focus = window()->focusWidget();
+    if (!focus || focus == this)
+        return false;
+    QCoreApplication::sendEvent(focus, event);
+    return true;
+}
+
 void TMainMenu::keyPressEvent(QKeyEvent* event)
 {
     if (!inKeyboardMode()) {
-        QMenuBar::keyPressEvent(event);
+        if (!passOn(event))
+            QMenuBar::keyPressEvent(event);
         return;
     }
-    if (event->key() == Qt::Key_Space) {
+    if (!isOwnKey(*event)) {
+        letGo();
+        if (!passOn(event))
+            event->ignore();
+        return;
+    }
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+        m_moved = true;
+    // Qt only selects the item of an access key; one without a menu is chosen at once, as on the
+    // desktop's menu bars, the way Qt chooses it on Return.
+    if (QAction* item = accessKeyItem(*event)) {
+        setActiveAction(item);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QMenuBar::keyPressEvent(&enter);
         event->accept();
         return;
     }
-    // Qt only selects the item of an access key; one without a menu is chosen at once, as on the
-    // desktop's menu bars, the way Qt chooses it on Return.
-    const QString typed = event->text().toUpper();
-    if (typed.size() == 1 && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
-        for (QAction* item : actions()) {
-            const QString text = item->text();
-            const qsizetype mark = accessKeyMark(text);
-            if (mark < 0 || text[mark + 1].toUpper() != typed[0] || item->menu() || !item->isEnabled()
-                || !item->isVisible())
-                continue;
-            setActiveAction(item);
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QMenuBar::keyPressEvent(&enter);
-            event->accept();
-            return;
-        }
-    }
     QMenuBar::keyPressEvent(event);
+}
+
+void TMainMenu::keyReleaseEvent(QKeyEvent* event)
+{
+    // The release of a key that let go, Space's click among them.
+    if (inKeyboardMode() || !passOn(event))
+        QMenuBar::keyReleaseEvent(event);
 }
 
 void TMainMenu::focusInEvent(QFocusEvent* event)
 {
     // The keyboard mode's texts are wider: the bar lays its items out again, before Qt chooses the
     // first of them (laying them out forgets the chosen one).
+    m_moved = false;
     relayout();
     QMenuBar::focusInEvent(event);
 }

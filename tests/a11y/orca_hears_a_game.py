@@ -109,16 +109,23 @@ check(wait_said(r"^Gキーで「Go」、1・2・3キーで") is not None, "Orca 
 keys_said = [line for line in spoken() if "Gキーで「Go」" in line]
 check(len(keys_said) == 1, "Orca says them once: %r" % keys_said)
 
-# A game by keys alone: G, then 1, 2, 3 spread out in time.
+# A game by keys alone: G, then 1, 2, 3 spread out in time. Orca says the start once, the first
+# two stops as they are taken, and the outcome with the line on its own.
+OUTCOME = r"^notification (?:%s)" % "|".join(OUTCOMES)
 before = len(spoken())
 subprocess.run(["xdotool", "key", "g"], check=True)
+check(wait_said(r"^notification スタート\.?$", after=before, alone="notification") is not None, "Orca says the game started")
 time.sleep(1.0)
 for key in "123":
     subprocess.run(["xdotool", "key", key], check=True)
     time.sleep(0.35)
-said = wait_said(r"^notification ", after=before, alone="notification")
-check(said is not None and any(o in said for o in OUTCOMES) and sum(said.count(s) for s in SYMBOLS) == 3,
+said = wait_said(OUTCOME, after=before, alone="notification")
+check(said is not None and sum(said.count(s) for s in SYMBOLS) == 3,
       "Orca says the outcome and the line on its own: %r" % said)
+heard = [line for line in spoken()[before:] if line != "notification"]
+check(sum("スタート" in line for line in heard) == 1, "Orca says the start once: %r" % heard)
+check(any("左のリール、" in line for line in heard) and any("真ん中のリール、" in line for line in heard),
+      "Orca says the first two stops: %r" % heard)
 
 # Flat review of the line above the stop buttons reads the reels and the mascot.
 before = len(spoken())
@@ -130,11 +137,22 @@ reels = said.rstrip(".").split(" ")[2].split("。")[0].split("、") if said else
 check(line is not None and len(reels) == 3 and line.startswith(" ".join(reels) + " "),
       "flat review reads the reels' texts: %r" % line)
 
+# A game whose G comes at once after the third stop is never judged: Orca says that stop and
+# the new start in one.
+before = len(spoken())
+subprocess.run(["xdotool", "key", "g"], check=True)
+time.sleep(1.0)
+subprocess.run(["xdotool", "key", "--delay", "60", "1", "2", "3", "g"], check=True)
+check(wait_said(r"^notification 右のリール、.*。判定なしでスタート", after=before, alone="notification") is not None,
+      "Orca says the third stop of the unjudged game with the next start: %r" % spoken()[before:])
+subprocess.run(["xdotool", "key", "--delay", "300", "1", "2", "3"], check=True)
+check(wait_said(OUTCOME, after=before, alone="notification") is not None, "and the next game's outcome")
+
 # The About box as it opens: Orca reads its description, the rules and every key, in whole.
 before = len(spoken())
 subprocess.run(["xdotool", "key", "F1"], check=True)
 about = wait_said(r"（１）「Ｇｏ」ボタン", after=before)
-check(about is not None and "（２）左の３つのボタン" in about and "キー操作：Gで「Go」" in about and "Ctrl+Qで終了" in about,
+check(about is not None and "（２）左の３つのボタン" in about and "キー操作：Gで「Go」" in about and "Ctrl+QかAlt+Qで終了" in about and "NumLock" in about,
       "Orca reads the rules and the keys as the About box opens: %r" % about)
 before = len(spoken())
 subprocess.run(["xdotool", "key", "Escape"], check=True)

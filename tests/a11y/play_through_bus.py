@@ -126,15 +126,20 @@ for node in stops:
     pump(0.3)
 
 
+def notices():
+    return [name for kind, role, name, detail, _ in events
+            if kind == "object:state-changed:showing" and role == pyatspi.ROLE_NOTIFICATION and detail == 1]
+
+
 def notice_arrived():
-    for kind, role, name, detail, _ in events:
-        if kind == "object:state-changed:showing" and role == pyatspi.ROLE_NOTIFICATION and detail == 1:
-            return name
-    return None
+    return next((n for n in notices() if any(n.startswith(o) for o in OUTCOMES.values())), None)
 
 
 outcome = wait_for(notice_arrived, 10)
 check(outcome is not None, "the outcome arrived as a notification appearing on the bus: %r" % outcome)
+told = notices()
+check(len(told) == 4 and told[0] == "スタート" and told[1].startswith("左のリール、") and told[2].startswith("真ん中のリール、")
+      and told[3] == outcome, "the start, the first two stops and the outcome, once each: %r" % told)
 pump(0.5)
 
 
@@ -215,8 +220,13 @@ with open(os.path.join(out_dir, "bus-dump.txt"), "w") as f:
 
 # The menu's keys, read from the bus: F1 opens the About box, Escape closes it, Ctrl+Q quits.
 menu_items = {node.name: node for node in walk(app) if has_role(node, pyatspi.ROLE_MENU_ITEM)}
-about_key = key_binding(menu_items["説明"]) if "説明" in menu_items else ""
-quit_key = key_binding(menu_items["終了"]) if "終了" in menu_items else ""
+# Each as "mnemonic;path;accelerator": the access key with Alt, and the shortcut.
+about_binding = key_binding(menu_items["説明"]).split(";") if "説明" in menu_items else []
+quit_binding = key_binding(menu_items["終了"]).split(";") if "終了" in menu_items else []
+check(about_binding[:2] == ["Alt+A", "Alt+A"] and quit_binding[:2] == ["Alt+Q", "Alt+Q"],
+      "説明 and 終了 carry their access keys: %r, %r" % (about_binding, quit_binding))
+about_key = about_binding[-1] if about_binding else ""
+quit_key = quit_binding[-1] if quit_binding else ""
 check(bool(about_key) and bool(quit_key), "説明 and 終了 have key bindings: %r, %r" % (about_key, quit_key))
 
 

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,21 @@
 
 namespace {
 
+// A button that keeps the keys it is given, Alt aside, which the way into the bar gives it.
+class KeyedButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Alt)
+            keys.append(event->key());
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 // A window with a menu bar of two items above a button that holds the focus, as the game's
 // window has it: the bar is either ours or Qt's own, with the texts given.
 struct MenuWindow {
@@ -22,7 +38,7 @@ struct MenuWindow {
     QMenuBar* bar = nullptr;
     QAction* first = nullptr;
     QAction* second = nullptr;
-    QPushButton* button = nullptr;
+    KeyedButton* button = nullptr;
 
     MenuWindow(QMenuBar* menuBar, const char* firstText, const char* secondText)
     {
@@ -31,7 +47,7 @@ struct MenuWindow {
         window.setMenuBar(bar);
         first = bar->addAction(QString::fromUtf8(firstText));
         second = bar->addAction(QString::fromUtf8(secondText));
-        button = new QPushButton(QStringLiteral("x"), &window);
+        button = new KeyedButton(QStringLiteral("x"), &window);
         window.setCentralWidget(button);
         window.resize(166, 60);
         window.show();
@@ -114,22 +130,109 @@ TEST(MainMenu, InKeyboardModeTheChosenItemIsHighlightedUntilTheKeyboardGoesBack)
     EXPECT_EQ(w.picture(), atRest);
 }
 
-TEST(MainMenu, ALoneAltHandsItTheKeyboardAndSpaceNeverChoosesAnItem)
+TEST(MainMenu, ALoneAltHandsItTheKeyboardAndReturnChoosesOnlyAfterAMove)
 {
     Ours w;
     QSignalSpy firstChosen(w.first, &QAction::triggered);
     QSignalSpy secondChosen(w.second, &QAction::triggered);
     w.press(Qt::Key_Alt, Qt::AltModifier);
     ASSERT_TRUE(w.menu()->inKeyboardMode()) << "a lone Alt";
-    w.press(Qt::Key_Space);
-    w.press(Qt::Key_Space);
-    EXPECT_EQ(firstChosen.count() + secondChosen.count(), 0);
-    EXPECT_TRUE(w.menu()->inKeyboardMode()) << "Space does nothing at all";
     w.press(Qt::Key_Right);
     w.press(Qt::Key_Return);
-    EXPECT_EQ(secondChosen.count(), 1) << "Return chooses";
+    EXPECT_EQ(secondChosen.count(), 1) << "Return chooses the item moved to";
     EXPECT_FALSE(w.menu()->inKeyboardMode());
     EXPECT_EQ(QApplication::focusWidget(), w.button);
+
+    // Back on the first item by a move: Return chooses it, keypad Enter too.
+    for (const auto modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+        w.menu()->toggleKeyboardMode();
+        w.press(Qt::Key_Right);
+        w.press(Qt::Key_Left);
+        w.press(modifiers ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+    }
+    EXPECT_EQ(firstChosen.count(), 2);
+    EXPECT_TRUE(w.button->keys.isEmpty()) << "the bar's own keys stay the bar's";
+}
+
+// In keyboard mode every key that is not the bar's lets go: the keyboard goes back, the key goes
+// on to where it went, and no item is chosen. Return and Enter are the bar's only after a move.
+TEST(MainMenu, EveryOtherKeyLetsGoAndDoesItsOwnWork)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, {}},
+        {Qt::Key_Tab, {}},    {Qt::Key_G, {}},                      {Qt::Key_X, {}},
+        {Qt::Key_1, {}},      {Qt::Key_End, Qt::KeypadModifier},    {Qt::Key_Down, {}},
+        {Qt::Key_Menu, {}},   {Qt::Key_F10, Qt::ShiftModifier},     {Qt::Key_Up, {}},
+    };
+    for (const auto enter : {&TMainMenu::toggleKeyboardMode, static_cast<void (TMainMenu::*)()>(nullptr)}) {
+        for (const Case& c : cases) {
+            Ours w;
+            QSignalSpy first(w.first, &QAction::triggered);
+            QSignalSpy second(w.second, &QAction::triggered);
+            if (enter)
+                (w.menu()->*enter)();
+            else
+                w.press(Qt::Key_Alt, Qt::AltModifier);
+            ASSERT_TRUE(w.menu()->inKeyboardMode());
+            const std::string what = QKeySequence(c.key | c.modifiers).toString().toStdString();
+            w.press(c.key, c.modifiers);
+            EXPECT_FALSE(w.menu()->inKeyboardMode()) << what;
+            EXPECT_EQ(first.count() + second.count(), 0) << what;
+            if (c.key != Qt::Key_Tab) {
+                EXPECT_EQ(QApplication::focusWidget(), w.button) << what;
+            }
+            EXPECT_EQ(w.button->keys, QList<int>{c.key}) << what << " goes on to the button";
+        }
+    }
+}
+
+TEST(MainMenu, AShortcutsKeyLetsGoAndTheShortcutActs)
+{
+    Ours w;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), &w.window);
+    QSignalSpy acted(shortcut, &QShortcut::activated);
+    w.menu()->toggleKeyboardMode();
+    w.press(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(acted.count(), 1);
+    EXPECT_FALSE(w.menu()->inKeyboardMode());
+    EXPECT_EQ(QApplication::focusWidget(), w.button);
+}
+
+TEST(MainMenu, AMousePressInTheWindowLetsGo)
+{
+    Ours w;
+    auto* plain = new QWidget(&w.window);  // an area that takes no focus, as the game's green one
+    plain->setGeometry(0, w.bar->height(), 20, 20);
+    plain->show();
+    for (QWidget* target : {static_cast<QWidget*>(plain), static_cast<QWidget*>(w.button)}) {
+        w.menu()->toggleKeyboardMode();
+        ASSERT_TRUE(w.menu()->inKeyboardMode());
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_FALSE(w.menu()->inKeyboardMode()) << target->metaObject()->className();
+        EXPECT_EQ(QApplication::focusWidget(), w.button);
+    }
+}
+
+// The access keys show while Alt is held, as on the desktop's own bars, before the bar has the
+// keyboard; a chord with Alt shows them only while Alt alone is down.
+TEST(MainMenu, TheAccessKeysShowWhileAltIsHeld)
+{
+    Ours w;
+    const QImage atRest = w.picture();
+    QTest::keyPress(w.button, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(w.menu()->showsAccessKeys());
+    EXPECT_FALSE(w.menu()->inKeyboardMode());
+    EXPECT_NE(w.picture(), atRest);
+    QTest::keyPress(w.button, Qt::Key_X, Qt::AltModifier);
+    EXPECT_FALSE(w.menu()->showsAccessKeys()) << "Alt+X is a chord";
+    QTest::keyRelease(w.button, Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(w.button, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_FALSE(w.menu()->inKeyboardMode());
+    EXPECT_EQ(w.picture(), atRest);
 }
 
 TEST(MainMenu, AnAccessKeyChoosesItsItemAtOnce)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a private Xvfb display, in each interface language, and plays it by
 # keys as xdotool types them, reading the X server's pixels: the stop buttons' focus ring shows
-# after Tab and never after clicks; a lone Alt or F10 highlights the menu's chosen item and Space
-# then neither quits nor stops; F10 and Return, and Alt+Q, quit with status 0; Shift+G and Caps
+# after Tab and never after clicks; a lone Alt or F10 highlights the menu's chosen item, Escape or
+# F10 leaves, and Space there gives the keyboard back without quitting; a move to 終了 and Return,
+# and Alt+Q, quit with status 0; Shift+G and Caps
 # Lock start a game, and the keypad's End, Down and Page Down (its 1, 2, 3 without NumLock) stop
 # the reels. Keeps pictures of the ring and of the menu's keyboard mode in OUTPUT_DIR.
 # Usage: keys_under_xvfb.sh PROGRAM OUTPUT_DIR
@@ -94,36 +95,37 @@ for language in ja en; do
     shot window "$out/keys-focus-ring-$language.png"
     same "$work/stops-rest.png" "$work/stops-tab.png" && fail "$language: no focus ring after Tab"
 
-    # A lone Alt, then F10: the chosen item shows, Space does nothing, Escape or F10 leaves.
+    # A lone Alt, then F10: the chosen item shows, Escape or F10 leaves; Space lets go.
     for way in alt F10; do
         key $way
         shot menu "$work/menu-$way.png"
         if [ $way = alt ]; then shot window "$out/keys-menu-$language.png"; fi
         same "$work/menu-rest.png" "$work/menu-$way.png" && fail "$language: nothing shows after $way"
-        key space
-        key space
-        alive || { fail "$language: Space after $way quit the game"; break; }
-        shot menu "$work/menu-space.png"
-        same "$work/menu-$way.png" "$work/menu-space.png" || fail "$language: Space after $way changed the menu"
         if [ $way = alt ]; then key Escape; else key F10; fi
         shot menu "$work/menu-back.png"
         same "$work/menu-rest.png" "$work/menu-back.png" || fail "$language: the menu did not give the keyboard back after $way"
+        key $way
+        key space
+        alive || { fail "$language: Space after $way quit the game"; break; }
+        shot menu "$work/menu-space.png"
+        same "$work/menu-rest.png" "$work/menu-space.png" || fail "$language: Space after $way did not give the keyboard back"
     done
-    # Mid-spin too: Alt and Space neither quit nor stop a reel.
+    # Mid-spin too: Alt and Space neither quit nor keep the menu.
     if alive; then
         key g
         key alt
         key space
         alive || fail "$language: Space after Alt quit a spinning game"
-        key Escape
     fi
     stop_game
 
-    # F10 and Return choose 終了, the first item; Alt+Q is its access key.
+    # F10, a move back to 終了, the first item, and Return choose it; Alt+Q is its access key.
     start_game $language
     key F10
+    key Right
+    key Left
     xdotool key Return
-    ends_with_status_0 "$language: F10 and Return"
+    ends_with_status_0 "$language: F10, Right, Left and Return"
     start_game $language
     xdotool key alt+q
     ends_with_status_0 "$language: Alt+Q"

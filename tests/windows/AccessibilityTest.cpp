@@ -1,4 +1,6 @@
+#include "AccessibleTexts.h"
 #include "Unit2.h"
+#include "controls/AccessibleNotice.h"
 #include "controls/AccessibleBox.h"
 #include "controls/URLLabel.h"
 #include "game/SlotGame.h"
@@ -142,8 +144,7 @@ TEST(Accessibility, EveryFinishedGameIsAnnouncedWithItsOutcomeAndLine)
     // From the winning line, reels 1 and 2 stopped at once agree again and reel 3 spoils it.
     w.draws = {0};
     w.clickGo();
-    EXPECT_EQ(said->text(QAccessible::Name), QString::fromUtf8("当たり！ %1、%1、%1").arg(blushing))
-        << "said once, when the game ends";
+    EXPECT_EQ(said->text(QAccessible::Name), QString::fromUtf8("スタート")) << "the outcome is said once";
     w.clickStop(1);
     w.clickStop(2);
     ASSERT_TRUE(waitToDisagree(w, 3));
@@ -159,6 +160,65 @@ TEST(Accessibility, EveryFinishedGameIsAnnouncedWithItsOutcomeAndLine)
         EXPECT_EQ(sentence.endsWith(QString::fromUtf8("。ぽてまるが燃えています")), w.state().MissCount > 10)
             << "game " << w.state().MissCount << ": " << sentence.toStdString();
     }
+}
+
+// Every announcement the window makes, in order.
+struct Announcements : QObject {
+    QStringList said;
+    TAccessibleNotice* notice;
+    explicit Announcements(TForm1& form) : notice(form.findChild<TAccessibleNotice*>())
+    {
+        notice->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            said << notice->lastAnnounced();
+        return false;
+    }
+};
+
+QString stopSaid(Window& w, const char* side, int reel)
+{
+    return QString::fromUtf8("%1のリール、%2")
+        .arg(QString::fromUtf8(side), AccessibleTexts::symbolName(stripCellAt(w.state().reel(reel).StopTarget)));
+}
+
+// A reader hears each game start, once, and the stops that nothing else tells: the first two at
+// once, the third with the outcome, or, when "Go" comes before the reels settle and the game goes
+// unjudged, with the next game's start.
+TEST(Accessibility, TheReaderHearsTheStartAndTheStopsOfEveryGame)
+{
+    Window w;
+    Announcements heard(*w.form);
+    w.draws = {0, 0};
+    w.clickGo();
+    w.clickGo();  // refused while the reels spin: nothing to say
+    EXPECT_EQ(heard.said, QStringList{QString::fromUtf8("スタート")});
+    w.clickStop(2);
+    w.clickStop(2);  // taken already
+    w.clickStop(1);
+    const QStringList stops = {stopSaid(w, "真ん中", 2), stopSaid(w, "左", 1)};
+    EXPECT_EQ(heard.said.mid(1), stops);
+    w.clickStop(3);
+    EXPECT_EQ(heard.said.size(), 3) << "the third stop comes with the outcome";
+    ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+    ASSERT_EQ(heard.said.size(), 4);
+    EXPECT_TRUE(heard.said[3].endsWith(line(w))) << heard.said[3].toStdString();
+
+    // "Go" at once after the third stop: the game is never judged, and its last stop is said.
+    heard.said.clear();
+    w.clickGo();
+    for (int i = 1; i <= 3; ++i)
+        w.clickStop(i);
+    const QString third = stopSaid(w, "右", 3);
+    w.clickGo();
+    ASSERT_EQ(heard.said.size(), 4);
+    EXPECT_EQ(heard.said[3], QString::fromUtf8("%1。判定なしでスタート").arg(third));
+    for (int i = 1; i <= 3; ++i)
+        w.clickStop(i);
+    ASSERT_TRUE(waitFor([&] { return w.settled(); }));
+    EXPECT_EQ(heard.said.size(), 7) << "the new game ends as any: " << heard.said.join(" | ").toStdString();
 }
 
 TEST(Accessibility, TheAboutLinkIsALink)

@@ -49,12 +49,14 @@ TEST(Keys, EachControlListsItsKeyAsThePressActionsBinding)
     EXPECT_EQ(keyBindings(f.BT1), QStringList{"1"});
     EXPECT_EQ(keyBindings(f.BT2), QStringList{"2"});
     EXPECT_EQ(keyBindings(f.BT3), QStringList{"3"});
-    // A menu item has no binding of its own; the bus then gives its accelerator.
+    // A menu item's as the desktop's: its access key with Alt, the way to it, its shortcut.
     QAccessibleInterface* exit = menuItem(f, f.Exit1);
     QAccessibleInterface* about = menuItem(f, f.About1);
     ASSERT_TRUE(exit && about);
     EXPECT_EQ(exit->text(QAccessible::Accelerator), QStringLiteral("Ctrl+Q"));
     EXPECT_EQ(about->text(QAccessible::Accelerator), QStringLiteral("F1"));
+    EXPECT_EQ(keyBindings(f.Exit1), (QStringList{"Alt+Q", "Alt+Q", "Ctrl+Q"}));
+    EXPECT_EQ(keyBindings(f.About1), (QStringList{"Alt+A", "Alt+A", "F1"}));
 }
 
 TEST(Keys, AWholeGameByKeysAlone)
@@ -161,31 +163,66 @@ TEST(Keys, ShiftGAndTheKeypadWithoutNumLockPlayAsGAndTheNumbers)
     EXPECT_EQ(w.state().StopCount, 0) << "the main End, Down and Page Down stop nothing";
 }
 
-// A lone Alt or F10 hands the keyboard to the menu bar, which shows it; Space there neither quits
-// nor stops a reel, and Escape gives the keyboard back to the stop buttons.
-TEST(Keys, AfterALoneAltOrF10SpaceNeitherQuitsNorStops)
+// A lone Alt or F10 hands the keyboard to the menu bar, which shows it. A stray one before the
+// game's keys quits nothing: each of those keys lets the bar go and does its work, Return and
+// Enter on the first item, 終了, among them. Only a move to 終了 or its own key chooses it.
+TEST(Keys, AfterAStrayAltOrF10TheGamesKeysPlayAndNothingQuits)
 {
-    const std::pair<Qt::Key, Qt::KeyboardModifiers> ways[] = {{Qt::Key_Alt, Qt::AltModifier}, {Qt::Key_F10, {}}};
-    for (const auto& [key, modifiers] : ways) {
-        const std::string what = QKeySequence(key).toString().toStdString();
+    using Press = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+    const Press alt{Qt::Key_Alt, Qt::AltModifier};
+    const Press f10{Qt::Key_F10, {}};
+    const Press click{Qt::Key_unknown, {}};  // a click on the green area
+    struct Case {
+        const char* what;
+        std::vector<Press> keys;
+        int stops;  // stops taken by the end
+    };
+    const Case cases[] = {
+        {"Alt G Space Space Space Return", {alt, {Qt::Key_G, {}}, {Qt::Key_Space, {}}, {Qt::Key_Space, {}},
+                                            {Qt::Key_Space, {}}, {Qt::Key_Return, {}}}, 1},
+        {"F10 G Return", {{Qt::Key_G, {}}, f10, {Qt::Key_Return, {}}}, 1},
+        {"G Alt KP_Enter", {{Qt::Key_G, {}}, alt, {Qt::Key_Enter, Qt::KeypadModifier}}, 1},
+        {"Alt G KP_End KP_Down KP_Next", {alt, {Qt::Key_G, {}}, {Qt::Key_End, Qt::KeypadModifier},
+                                          {Qt::Key_Down, Qt::KeypadModifier}, {Qt::Key_PageDown, Qt::KeypadModifier}}, 3},
+        {"G F10 KP_End KP_Down KP_Next", {{Qt::Key_G, {}}, f10, {Qt::Key_End, Qt::KeypadModifier},
+                                          {Qt::Key_Down, Qt::KeypadModifier}, {Qt::Key_PageDown, Qt::KeypadModifier}}, 3},
+        {"G F10 click Return", {{Qt::Key_G, {}}, f10, click, {Qt::Key_Return, {}}}, 1},
+        {"G Alt 2 Alt 3", {{Qt::Key_G, {}}, alt, {Qt::Key_2, {}}, alt, {Qt::Key_3, {}}}, 2},
+        {"G Alt Tab Space", {{Qt::Key_G, {}}, alt, {Qt::Key_Tab, {}}, {Qt::Key_Space, {}}}, 1},
+    };
+    for (const Case& c : cases) {
         ActiveWindow w;
         QSignalSpy quit(w.form->Exit1, &QAction::triggered);
-        const QImage atRest = w.form->menuBar()->grab().toImage();
-        w.press(Qt::Key_G);
-        ASSERT_TRUE(w.form->isSpinTimerOn());
-        w.press(key, modifiers);
-        ASSERT_TRUE(w.form->MainMenu1->inKeyboardMode()) << what;
-        EXPECT_NE(w.form->menuBar()->grab().toImage(), atRest) << what << ": the menu bar shows it has the keyboard";
-        w.press(Qt::Key_Space);
-        w.press(Qt::Key_Space);
-        EXPECT_EQ(quit.count(), 0) << what;
-        EXPECT_EQ(w.state().StopCount, 0) << what;
-        EXPECT_TRUE(w.form->isSpinTimerOn()) << what;
-        w.press(Qt::Key_Escape);
-        EXPECT_EQ(QApplication::focusWidget(), w.form->BT1) << what;
-        EXPECT_EQ(w.form->menuBar()->grab().toImage(), atRest) << what;
-        w.press(Qt::Key_Space);
-        EXPECT_EQ(w.state().reel(1).Spinning, 0) << what << ": Space is the stop button's again";
+        for (const auto& [key, modifiers] : c.keys) {
+            if (key == Qt::Key_unknown)
+                QTest::mouseClick(w.form->centralWidget(), Qt::LeftButton, {}, QPoint(150, 5));
+            else
+                w.press(key, modifiers);
+        }
+        EXPECT_EQ(quit.count(), 0) << c.what;
+        EXPECT_FALSE(w.form->MainMenu1->inKeyboardMode()) << c.what;
+        EXPECT_EQ(w.state().StopCount, c.stops) << c.what;
+        EXPECT_TRUE(w.form->isSpinTimerOn()) << c.what << ": the game goes on";
+    }
+}
+
+TEST(Keys, 終了IsChosenOnPurposeOnly)
+{
+    using Press = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+    const std::pair<const char*, std::vector<Press>> cases[] = {
+        {"F10 Right Left Return", {{Qt::Key_F10, {}}, {Qt::Key_Right, {}}, {Qt::Key_Left, {}}, {Qt::Key_Return, {}}}},
+        {"Alt Right Left KP_Enter",
+         {{Qt::Key_Alt, Qt::AltModifier}, {Qt::Key_Right, {}}, {Qt::Key_Left, {}}, {Qt::Key_Enter, Qt::KeypadModifier}}},
+        {"F10 Q", {{Qt::Key_F10, {}}, {Qt::Key_Q, {}}}},
+        {"Alt+Q", {{Qt::Key_Q, Qt::AltModifier}}},
+        {"G Ctrl+Q", {{Qt::Key_G, {}}, {Qt::Key_Q, Qt::ControlModifier}}},
+    };
+    for (const auto& [what, keys] : cases) {
+        ActiveWindow w;
+        QSignalSpy quit(w.form->Exit1, &QAction::triggered);
+        for (const auto& [key, modifiers] : keys)
+            w.press(key, modifiers);
+        EXPECT_EQ(quit.count(), 1) << what;
     }
 }
 
@@ -235,6 +272,31 @@ TEST(Keys, TheFocusRingShowsFromTheFirstKeyThatMovesOrPresses)
             EXPECT_TRUE(w.form->stopButton(i)->FocusMark()) << what;
         // Every button shows the same face at rest: the focused one shows the ring on it.
         EXPECT_NE(focused->grab().toImage(), unfocused) << what;
+    }
+}
+
+// Back to the mouse: a click, on a stop button or anywhere in the window, hides the ring again,
+// and the next key that moves or presses brings it back.
+TEST(Keys, AClickHidesTheFocusRingUntilTheNextKey)
+{
+    ActiveWindow w;
+    const auto ringShown = [&] { return w.form->BT1->FocusMark() && w.form->BT3->FocusMark(); };
+    for (const bool onAButton : {true, false}) {
+        w.press(Qt::Key_Tab);
+        ASSERT_TRUE(ringShown());
+        const QImage withRing = w.form->BT2->grab().toImage();
+        if (onAButton)
+            w.clickStop(2);
+        else
+            QTest::mouseClick(w.form->centralWidget(), Qt::LeftButton, {}, QPoint(150, 5));
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_FALSE(w.form->stopButton(i)->FocusMark()) << (onAButton ? "a stop button" : "the green area");
+        if (onAButton) {
+            EXPECT_NE(w.form->BT2->grab().toImage(), withRing) << "the clicked button has the focus, without a ring";
+        }
+        w.press(Qt::Key_Space);
+        EXPECT_TRUE(ringShown()) << "Space brings it back";
+        w.clickGo();
     }
 }
 

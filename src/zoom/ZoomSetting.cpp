@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -95,19 +95,24 @@ bool refuse(const QString& why)
     return false;
 }
 
-// Makes the setting's folder and the configuration folder it is in, and nothing above: a home
-// (or a configuration folder's parent) that is not there stays so, even where the rights would
-// allow making it. The reason it could not be made, or nothing.
+// Makes the setting's folder and whatever leads to it, but never a home: a configuration folder
+// under a home that is not there stays unmade, even where the rights would allow it (as root).
+// One the user named in XDG_CONFIG_HOME is made as the XDG rules have it, the user's alone. The
+// reason it could not be made, or nothing.
 QString makeFolderFor(const QString& file)
 {
     const QString folder = QFileInfo(file).path();
-    const QString config = QFileInfo(folder).path();
-    const QString above = QFileInfo(config).path();
-    if (!QFileInfo(above).isDir())
-        return QStringLiteral("there is no folder ") + above + QStringLiteral(" to keep it in");
-    // The configuration folder is the user's alone, as the XDG rules have it.
-    for (const auto& [made, mode] : {std::pair{config, 0700}, std::pair{folder, 0777}}) {
-        if (::mkdir(QFile::encodeName(made).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+    if (!QDir::isAbsolutePath(qEnvironmentVariable("XDG_CONFIG_HOME"))) {
+        const QString home = QFileInfo(QFileInfo(folder).path()).path();
+        if (!QFileInfo(home).isDir())
+            return QStringLiteral("the home folder ") + home + QStringLiteral(" is not there");
+    }
+    QStringList missing;
+    for (QString at = folder; !QFileInfo::exists(at) && at != QFileInfo(at).path(); at = QFileInfo(at).path())
+        missing.prepend(at);
+    for (const QString& made : missing) {
+        const mode_t mode = made == folder ? 0777 : 0700;
+        if (::mkdir(QFile::encodeName(made).constData(), mode) != 0 && errno != EEXIST)
             return QStringLiteral("cannot make the folder ") + made + QStringLiteral(": ") + systemReason(errno);
     }
     return {};

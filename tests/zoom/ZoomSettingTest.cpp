@@ -274,9 +274,9 @@ TEST(ZoomSettingsFile, FollowsTheXdgRules)
     }
 }
 
-// The folders made for the setting are the configuration folder and the game's own in it, never
-// one above: a home that is not there stays so, even with the rights to make it (as root).
-TEST(ZoomSettingsFile, MakesNoFolderAboveTheConfigurationFolder)
+// A home is never made, even with the rights to make it (as root); a configuration folder the user
+// named is, with what leads to it, and is the user's alone as the XDG rules have it.
+TEST(ZoomSettingsFile, MakesNoHomeButTheNamedConfigurationFolder)
 {
     const KeptVariable config("XDG_CONFIG_HOME");
     const KeptVariable home("HOME");
@@ -288,11 +288,7 @@ TEST(ZoomSettingsFile, MakesNoFolderAboveTheConfigurationFolder)
     EXPECT_FALSE(storeZoom(2));
     EXPECT_FALSE(QFileInfo::exists(scratch.filePath(QStringLiteral("missing"))));
 
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("gone/config"))));
-    EXPECT_FALSE(storeZoom(2));
-    EXPECT_FALSE(QFileInfo::exists(scratch.filePath(QStringLiteral("gone"))));
-
-    const QString madeConfig = scratch.filePath(QStringLiteral("config"));
+    const QString madeConfig = scratch.filePath(QStringLiteral("named/config"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(madeConfig));
     EXPECT_TRUE(storeZoom(2));
     EXPECT_EQ(storedZoom(), 2);

@@ -228,10 +228,12 @@ TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
     const QString dir = runtime.path();
     // As `ulimit -n 4` in a shell: the standard three and one more. What the test runner left
     // open is closed at the program's start, as a shell would have it.
-    const auto fewFiles = [] {
-        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        const rlimit limit{4, 4};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+    const auto fewFiles = [](rlim_t most) {
+        return [most] {
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            const rlimit limit{most, most};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        };
     };
     // No X server listens on these: the private runtime folder is no X folder, and display
     // numbers that high are not in use.
@@ -258,9 +260,28 @@ TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
         {"four open files at most",
          {},
          env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
-         fewFiles,
+         fewFiles(4),
          "too many open files to start the program (the limit is 4, ulimit -n)",
          "display"},
+        // The command line is read before the display opens, by a core application of its own.
+        {"five open files at most, asked for the version",
+         {"--version"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         fewFiles(5),
+         "too many open files to start the program (the limit is 5, ulimit -n)",
+         "GLib"},
+        {"five open files at most, with a zoom",
+         {"--zoom", "2"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"QT_QPA_PLATFORM", "offscreen"}}),
+         fewFiles(5),
+         "too many open files to start the program (the limit is 5, ulimit -n)",
+         "GLib"},
+        {"four open files at most, with a wrong option",
+         {"--bogus"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"QT_QPA_PLATFORM", "offscreen"}}),
+         fewFiles(4),
+         "too many open files to start the program (the limit is 4, ulimit -n)",
+         "GLib"},
     };
     for (const auto& c : cases)
         expectOneLineAndStatusOne(c);

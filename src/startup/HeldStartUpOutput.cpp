@@ -100,14 +100,27 @@ void onEndWhileHeld(int signo)
     ::raise(signo);
 }
 
+QByteArray g_outOfFilesLaterLine;
+
+void onTrapLater(int signo)
+{
+    if (outOfDescriptors()) {
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, g_outOfFilesLaterLine.constData(),
+                                                      static_cast<size_t>(g_outOfFilesLaterLine.size()));
+        ::_exit(kOutOfFilesExitCode);
+    }
+    ::signal(signo, SIG_DFL);
+    ::raise(signo);
+}
+
 struct sigaction g_abortBefore {};
 struct sigaction g_trapBefore {};
 
-QByteArray makeOutOfFilesLine()
+QByteArray makeOutOfFilesLine(const char* toDo)
 {
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
-    return QByteArray(POTESLOT_PROGRAM ": too many open files to start the program (the limit is ")
+    return QByteArray(POTESLOT_PROGRAM ": too many open files ") + toDo + " (the limit is "
         + QByteArray::number(static_cast<qulonglong>(limit.rlim_cur)) + ", ulimit -n)\n";
 }
 
@@ -118,9 +131,18 @@ const QByteArray& outOfFilesLine()
     return g_outOfFilesLine;
 }
 
+void endInOneLineWhenOutOfFiles()
+{
+    g_outOfFilesLaterLine = makeOutOfFilesLine("to go on");
+    struct sigaction ending {};
+    ending.sa_handler = onTrapLater;
+    sigemptyset(&ending.sa_mask);
+    ::sigaction(SIGTRAP, &ending, nullptr);
+}
+
 HeldStartUpOutput::HeldStartUpOutput(QByteArray (*whyFatal)())
 {
-    g_outOfFilesLine = makeOutOfFilesLine();
+    g_outOfFilesLine = makeOutOfFilesLine("to start the program");
     g_whyFatal = whyFatal;
     std::fflush(stderr);
     m_held = std::tmpfile();

@@ -27,4 +27,10 @@ private:
 // The one line for a start that ran out of descriptors, naming the limit.
 const QByteArray& outOfFilesLine();
 
+// From here on, for as long as the program runs: Qt starts threads of its own whenever it needs
+// them (to paint a large window in parts, say), and GLib ends the process by SIGTRAP when a new
+// thread's event loop finds no descriptors left. One line after GLib's then says why, and the
+// status is 1.
+void endInOneLineWhenOutOfFiles();
+
 inline constexpr int kOutOfFilesExitCode = 1;

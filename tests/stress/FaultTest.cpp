@@ -669,6 +669,40 @@ TEST_F(DyingXServer, EndsTheGameWithStatusOne)
     EXPECT_EQ(run.process.exitCode(), 1) << run.log();
 }
 
+// Few descriptors (ulimit -n), at 2x on a real display: whether the limit is met while the
+// command line is read, while the display opens, or later when Qt starts a thread of its own to
+// paint the large window, the game plays and quits, or says in one line that there are too many
+// open files and ends with status 1; never by GLib's SIGTRAP.
+class FewDescriptors : public OnXvfb {};
+
+TEST_F(FewDescriptors, EveryLimitEndsInPlayOrInOneLineAndStatusOne)
+{
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcessEnvironment env = desktop(runtimeDir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtimeDir.path());
+    env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
+    const QRegularExpression oneLine(
+        QStringLiteral("^poteslot: too many open files to (start the program|go on) \\(the limit is \\d+, ulimit -n\\)$"));
+    for (rlim_t most = 5; most <= 24; ++most) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(most));
+        Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {QStringLiteral("--zoom"), QStringLiteral("2")}, env,
+                  [most] {
+                      ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+                      const rlimit limit{most, most};
+                      ::setrlimit(RLIMIT_NOFILE, &limit);
+                  });
+        ASSERT_TRUE(run.finish(kStartUpMs)) << run.log();
+        ASSERT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.log();
+        if (run.process.exitCode() == 0)
+            continue;
+        EXPECT_EQ(run.process.exitCode(), 1) << run.log();
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty()) << run.log();
+        EXPECT_TRUE(oneLine.match(lines.last()).hasMatch()) << run.log();
+    }
+}
+
 // With address space limited to 100 MB (ulimit -v) and no session bus, the game starts and plays.
 // Qt waits for ever for a bus thread that could not start, so every thread's stack reservation
 // counts here. A sanitizer's shadow memory needs far more address space than this.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "support/Needs.h"
+#include "support/ScratchSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ struct Finished {
     QString err;
 };
 
-// Starts the program with no display of the caller's; `display` adds the variables a case needs.
+// Starts the program with no display of the caller's and a settings folder of its own; `display` adds the variables a case needs.
 // inChild runs in the new process just before the program starts, as a launcher's set-up would.
 Finished start(const QString& program, const QStringList& arguments, const QProcessEnvironment& display,
                const std::function<void()>& inChild)
@@ -56,6 +57,7 @@ Finished start(const QString& program, const QStringList& arguments, const QProc
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"})
         env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratchSettingsFolder());
     for (const QString& key : display.keys())
         env.insert(key, display.value(key));
     QProcess process;

@@ -10,6 +10,7 @@
 // (The timer refusing at "Go" and a failing link opener are covered with the window and the link.)
 
 #include "support/SanitizerBuild.h"
+#include "support/ScratchSettings.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -56,11 +57,13 @@ QByteArray firstLineOf(QProcess& helper)
     return line;
 }
 
-// This process's environment on the offscreen platform, with the given values added.
+// This process's environment on the offscreen platform with a settings folder of its own, with
+// the given values added.
 QProcessEnvironment environmentWith(const QProcessEnvironment& extra)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratchSettingsFolder());
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
     return env;
@@ -462,7 +465,7 @@ protected:
     }
 
     // A session on this display with no session bus (no address, no socket in the given runtime
-    // directory) and no screen reader bus.
+    // directory), no screen reader bus, and a settings folder of its own.
     QProcessEnvironment desktop(const QString& runtimeDir) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -471,6 +474,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(m_display.trimmed()));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratchSettingsFolder());
         return env;
     }
     // This process's children other than the display: what the games left running, or dead and
@@ -680,7 +684,6 @@ TEST_F(FewDescriptors, EveryLimitEndsInPlayOrInOneLineAndStatusOne)
     QTemporaryDir runtimeDir;
     ASSERT_TRUE(runtimeDir.isValid());
     QProcessEnvironment env = desktop(runtimeDir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtimeDir.path());
     env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
     const QRegularExpression oneLine(
         QStringLiteral("^poteslot: too many open files to (start the program|go on) \\(the limit is \\d+, ulimit -n\\)$"));

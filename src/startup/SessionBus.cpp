@@ -126,35 +126,73 @@ void appendUint32(std::string& to, std::uint32_t value)
         to += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// The call every client makes first, org.freedesktop.DBus.Hello, as the wire carries it
-// (little-endian; the header's fields each start on an eight-byte boundary; no body).
-std::string helloMessage()
+// A call to the bus itself, as the wire carries it (little-endian; the header's fields each start
+// on an eight-byte boundary), with at most one string argument.
+std::string busCall(std::uint32_t serial, std::string_view member, std::string_view argument = {})
 {
     std::string fields;
+    const auto align = [&](std::string& text) {
+        while (text.size() % 8 != 0)
+            text += '\0';
+    };
     const auto field = [&](char code, char type, std::string_view value) {
-        while (fields.size() % 8 != 0)
-            fields += '\0';
+        align(fields);
         fields += code;
         fields += '\1';  // the signature's length: one type
         fields += type;
         fields += '\0';
-        appendUint32(fields, static_cast<std::uint32_t>(value.size()));
+        if (type == 'g') {
+            fields += static_cast<char>(value.size());  // a signature's length is one byte
+        } else {
+            appendUint32(fields, static_cast<std::uint32_t>(value.size()));
+        }
         fields += value;
         fields += '\0';
     };
     field(1, 'o', "/org/freedesktop/DBus");  // path
     field(6, 's', "org.freedesktop.DBus");  // destination
     field(2, 's', "org.freedesktop.DBus");  // interface
-    field(3, 's', "Hello");  // member
+    field(3, 's', member);
+    std::string body;
+    if (!argument.empty()) {
+        field(8, 'g', "s");
+        appendUint32(body, static_cast<std::uint32_t>(argument.size()));
+        body += argument;
+        body += '\0';
+    }
 
     std::string message{'l', '\1', '\0', '\1'};  // little-endian, a method call, no flags, version 1
-    appendUint32(message, 0);  // body length
-    appendUint32(message, 1);  // serial
+    appendUint32(message, static_cast<std::uint32_t>(body.size()));
+    appendUint32(message, serial);
     appendUint32(message, static_cast<std::uint32_t>(fields.size()));
     message += fields;
-    while (message.size() % 8 != 0)
-        message += '\0';
-    return message;
+    align(message);
+    return message + body;
+}
+
+// How many whole replies (method returns and errors) the bytes hold; signals are passed over.
+int repliesIn(std::string_view received)
+{
+    int replies = 0;
+    while (received.size() >= 16) {
+        const auto number = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (int i = 0; i < 4; ++i) {
+                const auto byte = static_cast<std::uint8_t>(received[at + static_cast<std::size_t>(i)]);
+                value |= static_cast<std::uint32_t>(byte) << (received[0] == 'B' ? 8 * (3 - i) : 8 * i);
+            }
+            return static_cast<std::size_t>(value);
+        };
+        const std::size_t fields = (number(12) + 7) / 8 * 8;
+        const std::size_t whole = 16 + fields + number(4);
+        if (received.size() < whole)
+            break;
+        const char type = received[1];
+        if (type == 2 || type == 3)
+            ++replies;
+        received.remove_prefix(whole);
+    }
+    return replies;
 }
 
 Probe connectTo(std::string_view entry, sockaddr_un& address, socklen_t& length)
@@ -205,10 +243,16 @@ Probe probe(std::string_view entry, Clock::time_point deadline)
     if (reply.substr(0, 3) != "OK ")
         return Probe::Answered;  // turned away, but awake: the bus library hears the same at once
 
-    if (const Probe sent = sendAll(socket.fd(), "BEGIN\r\n" + helloMessage(), deadline); sent != Probe::Answered)
+    // The sign-in's Hello, and then a question of the kind start-up asks (whether a screen reader's
+    // bus is there): a bus that answers only the first would hold the start-up at the second.
+    const std::string calls = "BEGIN\r\n" + busCall(1, "Hello") + busCall(2, "NameHasOwner", "org.a11y.Bus");
+    if (const Probe sent = sendAll(socket.fd(), calls, deadline); sent != Probe::Answered)
         return sent;
-    std::string answer;
-    return receiveSome(socket.fd(), deadline, answer);
+    std::string answers;
+    while (repliesIn(answers) < 2)
+        if (const Probe got = receiveSome(socket.fd(), deadline, answers); got != Probe::Answered)
+            return got;
+    return Probe::Answered;
 }
 
 }  // namespace

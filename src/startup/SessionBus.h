@@ -5,7 +5,8 @@
 
 // Whether the session bus at this address (DBUS_SESSION_BUS_ADDRESS's form: entries such as
 // "unix:path=/run/user/1000/bus", separated by ';') took the connection and then gave no answer
-// within the time: to the sign-in, or to the first call every client makes. Such a bus (its
+// within the time: to the sign-in, to the first call every client makes, or to a question after
+// it such as start-up asks. Such a bus (its
 // daemon stopped or hung) would hold the program's start-up for ever, since the bus library
 // waits on it without a limit. Only local sockets are tried, in order, as the bus library would;
 // false when a bus answers, when none can be reached (the library gives up at once by itself),

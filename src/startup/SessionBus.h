@@ -12,3 +12,12 @@
 // false when a bus answers, when none can be reached (the library gives up at once by itself),
 // and for a kind of address this cannot try.
 bool sessionBusIsSilent(const std::string& address, std::chrono::milliseconds within);
+
+// Whether a screen reader is on and its registry takes no call within the time: the registry
+// (or its bus, or the launcher on the session bus that tells where that bus is) stopped or hung.
+// Qt's bridge would wait on it on the GUI thread, with no limit of the game's own. The screen
+// reader's bus is the one at `accessibilityAddress` (AT_SPI_BUS_ADDRESS) when given, otherwise
+// the one the launcher on the session bus names. False when no screen reader is on, when none
+// can be reached, and when it answers.
+bool screenReaderIsStuck(const std::string& sessionAddress, const std::string& accessibilityAddress,
+                         std::chrono::milliseconds within);

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The program while a screen reader's registry is stuck: a private AT-SPI bus with a listener on
 it (as when a screen reader runs) and the screen reader said to be on, its registry stopped by
-SIGSTOP. Qt's bridge then waits on the registry on the GUI thread, with no deadline of the
-game's own; a SIGTERM must still end the game promptly, with status 0.
+SIGSTOP. Qt's bridge would wait on the registry on the GUI thread for as long as the bus library
+lets it: the game goes without it, so its window answers the keys (F1 opens the About box), and
+a SIGTERM ends it promptly, with status 0.
 
 Runs on a private Xvfb display (tests/support/private_xvfb.sh) inside a private D-Bus session
 (dbus-run-session). Usage: stalled_registry.py PROGRAM
@@ -65,7 +66,18 @@ try:
         shown = time.monotonic() - started if found else None
         time.sleep(0.05)
     check(shown is not None, "the window shows with the registry stopped")
-    time.sleep(1)  # Qt's bridge is waiting on the registry by now
+    time.sleep(1)  # Qt's bridge would be waiting on the registry by now
+    window = subprocess.run(["xdotool", "search", "--name", "^ぽてまるｽﾛｯﾄ$"], capture_output=True,
+                            text=True).stdout.split()
+    subprocess.run(["xdotool", "windowfocus"] + window[:1] + ["key", "F1"], capture_output=True)
+    about = None
+    pressed = time.monotonic()
+    while about is None and time.monotonic() - pressed < 10:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^プログラムについて$"],
+                               capture_output=True, text=True).stdout.strip()
+        about = time.monotonic() - pressed if found else None
+        time.sleep(0.05)
+    check(about is not None, "F1 opens the About box with the registry stopped")
     asked = time.monotonic()
     game.send_signal(signal.SIGTERM)
     try:
@@ -73,7 +85,8 @@ try:
     except subprocess.TimeoutExpired:
         status = None
     took = time.monotonic() - asked
-    print("window after %.2f s; after SIGTERM, status %s in %.2f s" % (shown or -1, status, took))
+    print("window after %.2f s; About box %.2f s after F1; after SIGTERM, status %s in %.2f s"
+          % (shown or -1, about or -1, status, took))
     check(status == 0, "SIGTERM ends the game with status 0 while the registry is stopped")
 finally:
     os.kill(registry, signal.SIGCONT)

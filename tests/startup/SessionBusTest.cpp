@@ -1,5 +1,6 @@
 // The session bus check against real bus daemons of the test's own: awake ones at each kind of
-// local address it reads, a stopped one, and addresses it cannot or need not try.
+// local address it reads, a stopped one, one that answers only the Hello, and addresses it cannot
+// or need not try; and the screen reader's check against a bus of its own, awake and stopped.
 
 #include "startup/SessionBus.h"
 
@@ -99,6 +100,25 @@ TEST_F(SessionBus, AStoppedBusIsSilentWithinTheTime)
     EXPECT_TRUE(sessionBusIsSilent(daemon->address, 300ms));
     EXPECT_LT(clock.elapsed(), 5000) << "the check itself waited on the bus";
     EXPECT_TRUE(sessionBusIsSilent("unix:path=/nonexistent/bus;" + daemon->address, 300ms));
+}
+
+// The screen reader's registry, on a screen reader's bus of the test's own (a plain bus where no
+// registry runs answers for it with an error): stuck only where that bus is silent; a session bus
+// with no screen reader's launcher on it names no such bus.
+TEST_F(SessionBus, AScreenReaderIsStuckOnlyWhereItsBusIsSilent)
+{
+    const auto session = start(QStringLiteral("unix:path=") + m_folder + QStringLiteral("/bus"));
+    const auto reader = start(QStringLiteral("unix:path=") + m_folder + QStringLiteral("/reader"));
+    if (!session || !reader)
+        GTEST_SKIP() << "no dbus-daemon for a private bus";
+    EXPECT_FALSE(screenReaderIsStuck(session->address, "", 5s));
+    EXPECT_FALSE(screenReaderIsStuck(session->address, reader->address, 5s));
+    EXPECT_FALSE(screenReaderIsStuck("", "unix:path=/nonexistent/bus", 300ms));
+    reader->stop();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(screenReaderIsStuck(session->address, reader->address, 300ms));
+    EXPECT_LT(clock.elapsed(), 5000) << "the check itself waited on the bus";
 }
 
 // A bus that signs a client in and answers its Hello, then nothing more: what a bus daemon that

@@ -7,13 +7,32 @@
 # Usage: settings_on_a_full_disk.sh PROGRAM
 set -euo pipefail
 program=$1
+# Mounts with mount(8), or where a bare root has none, with the mount call itself:
+#   mount_tmpfs FLAGS OPTIONS TARGET   (FLAGS: "" for a new one, remount,ro or remount,rw)
+mount_tmpfs() {
+    if command -v mount >/dev/null; then
+        mount -t tmpfs -o "${1:+$1,}$2" poteslot-home "$3"
+    else
+        /usr/bin/python3 -c '
+import ctypes, os, sys
+flags = {"": 0, "remount,ro": 32 | 1, "remount,rw": 32}[sys.argv[1]]
+if ctypes.CDLL(None, use_errno=True).mount(b"poteslot-home", sys.argv[3].encode(), b"tmpfs", flags, sys.argv[2].encode()):
+    sys.exit(os.strerror(ctypes.get_errno()))' "$@"
+    fi
+}
 if [ -z "${POTESLOT_OWN_MOUNTS:-}" ]; then
     # As root a mount namespace is enough; others get one inside a user namespace of their own.
-    ns=(unshare --mount --propagation private)
-    [ "$(id -u)" = 0 ] || ns=(unshare --user --map-root-user --mount --propagation private)
-    "${ns[@]}" mount -t tmpfs -o size=4k none /mnt 2>/dev/null \
-        || { echo "skipped: no mount namespace of its own to mount a small file system in (${ns[*]})"; exit 77; }
-    POTESLOT_OWN_MOUNTS=1 exec "${ns[@]}" "$0" "$@"
+    # Inside a chroot the root is no mount point, and its propagation is left as it is.
+    export -f mount_tmpfs
+    for propagation in private unchanged; do
+        ns=(unshare --mount --propagation "$propagation")
+        [ "$(id -u)" = 0 ] || ns=(unshare --user --map-root-user --mount --propagation "$propagation")
+        if "${ns[@]}" bash -c 'mount_tmpfs "" size=4k /mnt' 2>/dev/null; then
+            POTESLOT_OWN_MOUNTS=1 exec "${ns[@]}" "$0" "$@"
+        fi
+    done
+    echo "skipped: no mount namespace of its own to mount a small file system in (unshare --mount)"
+    exit 77
 fi
 . "$(dirname "$0")/../support/private_xvfb.sh"
 export XDG_RUNTIME_DIR="$work" LC_ALL=C.UTF-8
@@ -22,8 +41,14 @@ export XDG_RUNTIME_DIR="$work" LC_ALL=C.UTF-8
 home="$work/home"
 settings="$home/.config/PoteSlot/PoteSlot.ini"
 mkdir "$home"
-mount -t tmpfs -o size=64k,mode=700 poteslot-home "$home"
-stop_more() { umount "$home" 2>/dev/null || true; }
+mount_tmpfs "" size=64k,mode=700 "$home"
+stop_more() {
+    if command -v umount >/dev/null; then
+        umount "$home"
+    else
+        /usr/bin/python3 -c 'import ctypes, sys; ctypes.CDLL(None).umount2(sys.argv[1].encode(), 0)' "$home"
+    fi
+}
 mkdir -p "$(dirname "$settings")"
 printf '[General]\nzoom=1\n' >"$settings"
 cp "$settings" "$work/kept"
@@ -62,7 +87,7 @@ echo "a full disk: the old file kept whole, said once"
 
 # The same home read-only.
 rm "$home/filler"
-mount -o remount,ro "$home"
+mount_tmpfs remount,ro size=64k "$home"
 start_game "$work" -u XDG_CONFIG_HOME HOME="$home" LANGUAGE=ja
 zoom_in_to 332
 stop_game
@@ -71,7 +96,7 @@ check_said_once "Read-only file system"
 echo "a read-only home: the old file kept, said once in English"
 
 # Room again: the choice is kept.
-mount -o remount,rw "$home"
+mount_tmpfs remount,rw size=64k "$home"
 start_game "$work" -u XDG_CONFIG_HOME HOME="$home"
 zoom_in_to 332
 stop_game

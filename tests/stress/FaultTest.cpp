@@ -681,6 +681,10 @@ class FewDescriptors : public OnXvfb {};
 
 TEST_F(FewDescriptors, EveryLimitEndsInPlayOrInOneLineAndStatusOne)
 {
+    // UndefinedBehaviorSanitizer needs descriptors of its own for its check of a virtual call into
+    // Qt: short of them, it reports the call as wrong and ends the process itself.
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer's own checks need descriptors of their own";
     QTemporaryDir runtimeDir;
     ASSERT_TRUE(runtimeDir.isValid());
     QProcessEnvironment env = desktop(runtimeDir.path());

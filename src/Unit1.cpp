@@ -221,7 +221,9 @@ void TForm1::buildComponents()
     new FocusRing({BT1, BT2, BT3}, this);
 
     m_quitSignals = new QuitSignals([this] { guarded([this] { Exit1Click(); }); }, this);
-    new CloseRequests(this);  // a close request quits also while the About box is open
+    // A close request, or its X window destroyed by another client, quits also while the About
+    // box is open.
+    new CloseRequests(this);
     new TZoomKeys(this);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);

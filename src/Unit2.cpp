@@ -6,6 +6,7 @@
 #include "art/Pictures.h"
 #include "controls/IconPicture.h"
 #include "controls/URLLabel.h"
+#include "platform/CloseRequests.h"
 #include "platform/ColorToRGB.h"
 #include "platform/Fonts.h"
 #include "zoom/DesignedGeometry.h"
@@ -35,6 +36,7 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     // A fixed-size tool window: a thin caption with a close box only.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowIcon(builtInIcon(Pictures::aboutIcon));
+    new CloseRequests(this);  // its X window destroyed by another client, it closes as by its close box
     DesignedGeometry::setFont(this, interfaceFont(kFontPixels));
     DesignedGeometry::fixSize(this, QSize(kClientWidth, kClientHeight));
 

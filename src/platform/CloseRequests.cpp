@@ -47,7 +47,16 @@ bool CloseRequests::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     // The high bit only tells that another client sent the event, as a window manager does.
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_DESTROY_NOTIFY)
+        return takeDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+    if (type == 0) {
+        // Qt's own requests on the X window another client destroyed (hiding it, destroying it
+        // again) fail: that is known, and no news to the player.
+        const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+        return m_destroyed != 0 && error->resource_id == m_destroyed;
+    }
+    if (type != XCB_CLIENT_MESSAGE)
         return false;
     const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
     if (request->format != 32 || request->type != m_protocols || request->data.data32[0] != m_deleteWindow)
@@ -60,6 +69,27 @@ bool CloseRequests::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     QCloseEvent close;
     QCoreApplication::sendEvent(handle, &close);
+    return true;
+}
+
+bool CloseRequests::takeDestroyed(std::uint32_t window)
+{
+    // The window's own X window: a window Qt has let go of (or never made) has none, and asking
+    // for its id would make one.
+    QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
+    if (!handle || handle->handle() == nullptr || handle->winId() != window)
+        return false;
+    // Another client destroyed it (xdotool windowclose, a misbehaving window manager): the window
+    // is gone from the screen for good, so it is closed as by its close box, box in front or not:
+    // the main window quits the game. Qt still holds the X window as its own; it lets go of it
+    // here, and a window shown again later gets a new one.
+    m_destroyed = window;
+    QCloseEvent close;
+    QCoreApplication::sendEvent(m_window, &close);
+    if (close.isAccepted() && m_window)
+        m_window->hide();
+    if (m_window && m_window->windowHandle())
+        m_window->windowHandle()->destroy();
     return true;
 }
 

@@ -12,7 +12,8 @@ class QWidget;
 // box blocks (WM_DELETE_WINDOW: the close box, the task bar's Close, a close asked for by another
 // program). This takes such a request for one top-level window before Qt sees it and hands it to
 // the window's own close handling, as if no box were open. A Wayland compositor's close needs no
-// help: Qt delivers it past a modal box itself. Lives as long as the window (its parent).
+// help: Qt delivers it past a modal box itself. When another X client destroys the window itself,
+// it is closed the same way. Lives as long as the window (its parent).
 class CloseRequests : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit CloseRequests(QWidget* window);
@@ -22,9 +23,12 @@ public:
 
 private:
     bool blockedByModalBox() const;
+    bool takeDestroyed(std::uint32_t window);
 
     QPointer<QWidget> m_window;
     // The X atoms of a close request, none off X11.
     std::uint32_t m_protocols = 0;
     std::uint32_t m_deleteWindow = 0;
+    // The X window another client destroyed, whose errors are Qt's affair no more.
+    std::uint32_t m_destroyed = 0;
 };

@@ -19,6 +19,19 @@ int g_signalPipe[2] = {-1, -1};
 std::atomic<int> g_listeners{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// A GUI thread held up elsewhere (Qt waiting on a screen reader's stuck registry, say) would
+// hold the quit with it: a quit signal is given this long to end the program the orderly way,
+// and then it ends at once, still with status 0. The player's choices are kept as they are made,
+// so nothing is lost that way.
+constexpr unsigned kOrderlyQuitSeconds = 2;
+std::atomic<bool> g_quitTimed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void onOrderlyQuitOverdue(int)
+{
+    ::_exit(0);
+}
+
 void onSignal(int signo)
 {
     // Only async-signal-safe work here. With a window listening, one byte into the pipe, read on
@@ -27,6 +40,8 @@ void onSignal(int signo)
         ::_exit(0);
     const char byte = static_cast<char>(signo);
     [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+    if (!g_quitTimed.exchange(true))
+        ::alarm(kOrderlyQuitSeconds);
 }
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -53,6 +68,10 @@ void QuitSignals::install()
         for (int signo : kQuitSignals)
             sigaddset(&action.sa_mask, signo);  // one quit signal at a time
         action.sa_flags = SA_RESTART;
+        struct sigaction overdue {};
+        overdue.sa_handler = onOrderlyQuitOverdue;
+        sigemptyset(&overdue.sa_mask);
+        ::sigaction(SIGALRM, &overdue, nullptr);
         for (int signo : kQuitSignals) {
             struct sigaction inherited {};
             if (::sigaction(signo, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)

@@ -14,7 +14,9 @@ class QSocketNotifier;
 // is being torn down cannot kill the program. While no window listens (start-up before the
 // window, or after the window has gone) there is nothing to stop, and a quit signal ends the
 // process at once with status 0. A signal the parent set to be ignored (nohup, a shell's
-// background job) stays ignored; one it blocked is taken again.
+// background job) stays ignored; one it blocked is taken again. A GUI thread that does not get
+// to the quit soon (held up inside Qt) does not hold it: the process then ends itself, with
+// status 0 all the same.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "startup/CommandLine.h"
 
 #include "ProgramInfo.h"
+#include "startup/HeldStartUpOutput.h"
 #include "startup/Translations.h"
 #include "zoom/ZoomRange.h"
 
@@ -149,6 +150,8 @@ CommandLine readCommandLine(int argc, char* argv[])
         // A core application for the parser alone: it needs no display, so help and version
         // work where no window can open. It is gone before the real application is made.
         // The help's usage line names the program as the user types it, not the path it runs from.
+        // Out of descriptors, the core application's event loop cannot be made: one line says so.
+        const HeldStartUpOutput held;
         std::vector<char*> args(argv, argv + argc);
         char name[] = POTESLOT_PROGRAM;
         args[0] = name;

@@ -1,6 +1,7 @@
 #include "startup/OpenDisplay.h"
 
 #include "ProgramInfo.h"
+#include "startup/HeldStartUpOutput.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -16,35 +17,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <link.h>
-#include <mutex>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// Where stderr really goes while the display opens, the scratch file that holds it meanwhile,
-// and the handler that was in place before.
-int g_stderr = -1;
-int g_heldFd = -1;
-QtMessageHandler g_previous = nullptr;
-// Made before the display opens: a signal handler may have to write it.
-QByteArray g_outOfFilesLine;
-
-// What Qt says while the display opens, held until it is known whether it opened: then passed on
-// as usual, or left unsaid for the one line that says what failed.
-struct HeldMessage {
-    QtMsgType type;
-    QByteArray category;
-    QString text;
-};
-std::mutex g_heldLock;
-std::vector<HeldMessage> g_held;
 
 // What Qt was asked to open, read before it reads (and takes away) its own options: the display
 // platforms by name, in the order Qt tries them (none: its default), and the X display.
@@ -186,7 +165,7 @@ QByteArray whyNoDisplay()
     if (lack == ENFILE)
         return POTESLOT_PROGRAM ": the system has too many open files to start the program\n";
     if (lack == EMFILE)
-        return g_outOfFilesLine;
+        return outOfFilesLine();
 
     const std::vector<PlatformPlugin> has = platformsQtHas();
     QStringList names;
@@ -195,7 +174,7 @@ QByteArray whyNoDisplay()
     const QStringList tried = g_askedPlatforms.isEmpty() ? platformsLoaded(has) : g_askedPlatforms;
     // Qt had platforms but loaded none: short of descriptors, it could not open their files.
     if (tried.isEmpty() && !has.empty() && freeDescriptorsBelow(kDescriptorsToOpenADisplay))
-        return g_outOfFilesLine;
+        return outOfFilesLine();
     QStringList reasons;
     for (const QString& platform : tried) {
         QString reason;
@@ -220,7 +199,7 @@ QByteArray whyNoDisplay()
         // once (the connection, the event loop's wake-up, the plugins' files), given back when
         // it failed: with fewer than those free, the limit is what stopped it.
         if (reason.isEmpty() && freeDescriptorsBelow(kDescriptorsToOpenADisplay))
-            return g_outOfFilesLine;
+            return outOfFilesLine();
         if (reason.isEmpty())
             reason = QStringLiteral("Qt's display platform \"%1\" did not start").arg(platform);
         if (!reasons.contains(reason))
@@ -231,112 +210,14 @@ QByteArray whyNoDisplay()
     return QByteArray(POTESLOT_PROGRAM ": ") + reasons.join(QStringLiteral("; ")).toLocal8Bit() + '\n';
 }
 
-void whileOpening(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (type == QtFatalMsg) {
-        // Qt is about to abort from inside its own constructor: nothing may unwind or run
-        // destructors from here, so say it in one line on the real stderr and leave at once.
-        const QByteArray line = whyNoDisplay();
-        [[maybe_unused]] const auto written
-            = ::write(g_stderr >= 0 ? g_stderr : STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
-        ::_exit(kNoDisplayExitCode);
-    }
-    std::lock_guard lock(g_heldLock);
-    g_held.push_back({type, context.category, text});
-}
-
-QByteArray outOfFilesLine()
-{
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    return QByteArray(POTESLOT_PROGRAM ": too many open files to start the program (the limit is ")
-        + QByteArray::number(static_cast<qulonglong>(limit.rlim_cur)) + ", ulimit -n)\n";
-}
-
-// A library that gives up while the display opens ends the process itself: GLib, out of
-// descriptors for its wake-up pipe, by SIGTRAP; a sanitizer by SIGABRT, after its report. What
-// they wrote is in the scratch file. Out of descriptors, the one line says so in its place and
-// the status is the one for no display; otherwise what they wrote goes to the real stderr and the
-// signal takes its course. Only async-signal-safe calls here.
-void onEndWhileOpening(int signo)
-{
-    const int out = g_stderr >= 0 ? g_stderr : STDERR_FILENO;
-    int pipe[2];
-    if (::pipe(pipe) != 0 && errno == EMFILE) {
-        [[maybe_unused]] const auto written
-            = ::write(out, g_outOfFilesLine.constData(), static_cast<size_t>(g_outOfFilesLine.size()));
-        ::_exit(kNoDisplayExitCode);
-    }
-    if (g_heldFd >= 0 && g_stderr >= 0 && ::lseek(g_heldFd, 0, SEEK_SET) == 0) {
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(g_heldFd, buffer, sizeof buffer)) > 0)
-            [[maybe_unused]] const auto written = ::write(out, buffer, static_cast<size_t>(n));
-    }
-    ::signal(signo, SIG_DFL);
-    ::raise(signo);
-}
-
-// The display opened: what Qt said meanwhile goes where it would have gone.
-void passOnHeldMessages()
-{
-    std::vector<HeldMessage> held;
-    {
-        std::lock_guard lock(g_heldLock);
-        held.swap(g_held);
-    }
-    for (const HeldMessage& m : held) {
-        const QMessageLogContext context(nullptr, 0, nullptr, m.category.isEmpty() ? nullptr : m.category.constData());
-        if (g_previous)
-            g_previous(m.type, context, m.text);
-        else
-            qt_message_output(m.type, context, m.text);
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<QApplication> openDisplay(int& argc, char* argv[])
 {
-    // What the display libraries write themselves while the display opens waits in a scratch
-    // file: when the display refuses, those lines are noise the one line replaces; when it opens,
-    // they follow on stderr as usual. Where no descriptor is left for it, they go to stderr.
-    g_outOfFilesLine = outOfFilesLine();
+    // What the display libraries write themselves while the display opens is held: when the
+    // display refuses, those lines are noise the one line replaces; when it opens, they follow on
+    // stderr as usual.
     readWhatIsAsked(argc, argv);
-    std::FILE* held = std::tmpfile();
-    std::fflush(stderr);
-    g_stderr = held ? ::dup(STDERR_FILENO) : -1;
-    if (held && g_stderr >= 0 && ::dup2(::fileno(held), STDERR_FILENO) >= 0)
-        g_heldFd = ::fileno(held);
-    struct sigaction ending {};
-    ending.sa_handler = onEndWhileOpening;
-    sigemptyset(&ending.sa_mask);
-    struct sigaction abortBefore {
-    }, trapBefore{};
-    ::sigaction(SIGABRT, &ending, &abortBefore);
-    ::sigaction(SIGTRAP, &ending, &trapBefore);
-    g_previous = qInstallMessageHandler(whileOpening);
-
-    auto app = std::make_unique<QApplication>(argc, argv);
-
-    qInstallMessageHandler(g_previous);
-    ::sigaction(SIGABRT, &abortBefore, nullptr);
-    ::sigaction(SIGTRAP, &trapBefore, nullptr);
-    g_heldFd = -1;
-    std::fflush(stderr);
-    if (g_stderr >= 0) {
-        ::dup2(g_stderr, STDERR_FILENO);
-        ::close(g_stderr);
-        g_stderr = STDERR_FILENO;
-    }
-    if (held) {
-        std::rewind(held);
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, held)) > 0)
-            std::fwrite(buffer, 1, n, stderr);
-        std::fclose(held);
-    }
-    passOnHeldMessages();
-    return app;
+    const HeldStartUpOutput held(whyNoDisplay);
+    return std::make_unique<QApplication>(argc, argv);
 }

@@ -8,5 +8,3 @@
 // named, or one that refuses), Qt would abort the process after several lines about platform
 // plugins; this says so in one line on stderr and ends the program with status 1 instead.
 std::unique_ptr<QApplication> openDisplay(int& argc, char* argv[]);
-
-inline constexpr int kNoDisplayExitCode = 1;

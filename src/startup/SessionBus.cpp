@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
+#include <memory>
 #include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
@@ -126,36 +128,114 @@ void appendUint32(std::string& to, std::uint32_t value)
         to += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// The call every client makes first, org.freedesktop.DBus.Hello, as the wire carries it
-// (little-endian; the header's fields each start on an eight-byte boundary; no body).
-std::string helloMessage()
+void alignTo(std::string& text, std::size_t boundary)
+{
+    while (text.size() % boundary != 0)
+        text += '\0';
+}
+
+void appendString(std::string& to, std::string_view value)
+{
+    alignTo(to, 4);
+    appendUint32(to, static_cast<std::uint32_t>(value.size()));
+    to += value;
+    to += '\0';
+}
+
+// A method call as the wire carries it (little-endian; the header's fields each start on an
+// eight-byte boundary), with string arguments only.
+std::string methodCall(std::uint32_t serial, std::string_view destination, std::string_view path,
+                       std::string_view interface, std::string_view member,
+                       std::initializer_list<std::string_view> arguments = {})
 {
     std::string fields;
     const auto field = [&](char code, char type, std::string_view value) {
-        while (fields.size() % 8 != 0)
-            fields += '\0';
+        alignTo(fields, 8);
         fields += code;
         fields += '\1';  // the signature's length: one type
         fields += type;
         fields += '\0';
-        appendUint32(fields, static_cast<std::uint32_t>(value.size()));
-        fields += value;
-        fields += '\0';
+        if (type == 'g') {
+            fields += static_cast<char>(value.size());  // a signature's length is one byte
+            fields += value;
+            fields += '\0';
+        } else {
+            appendString(fields, value);
+        }
     };
-    field(1, 'o', "/org/freedesktop/DBus");  // path
-    field(6, 's', "org.freedesktop.DBus");  // destination
-    field(2, 's', "org.freedesktop.DBus");  // interface
-    field(3, 's', "Hello");  // member
+    field(1, 'o', path);
+    field(6, 's', destination);
+    field(2, 's', interface);
+    field(3, 's', member);
+    std::string body;
+    for (const std::string_view argument : arguments)
+        appendString(body, argument);
+    if (arguments.size() > 0)
+        field(8, 'g', std::string(arguments.size(), 's'));
 
     std::string message{'l', '\1', '\0', '\1'};  // little-endian, a method call, no flags, version 1
-    appendUint32(message, 0);  // body length
-    appendUint32(message, 1);  // serial
+    appendUint32(message, static_cast<std::uint32_t>(body.size()));
+    appendUint32(message, serial);
     appendUint32(message, static_cast<std::uint32_t>(fields.size()));
     message += fields;
-    while (message.size() % 8 != 0)
-        message += '\0';
-    return message;
+    alignTo(message, 8);
+    return message + body;
 }
+
+std::string busCall(std::uint32_t serial, std::string_view member, std::initializer_list<std::string_view> arguments = {})
+{
+    return methodCall(serial, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member, arguments);
+}
+
+// A reply read off the wire: whether it was an error, and its body, read as the sender wrote it.
+struct Reply {
+    bool error = false;
+    bool bigEndian = false;
+    std::string body;
+
+    std::uint32_t number(std::size_t at) const
+    {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4 && at + i < body.size(); ++i)
+            value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(body[at + i])) << (bigEndian ? 8 * (3 - i) : 8 * i);
+        return value;
+    }
+    // A body of one boolean, or of one variant that holds one.
+    bool boolean() const
+    {
+        if (error || body.empty())
+            return false;
+        if (body.size() >= 8 && body[0] == 1 && body[1] == 'b')
+            return number(4) != 0;
+        return number(0) != 0;
+    }
+    // A body of one string.
+    std::string string() const
+    {
+        const std::size_t length = number(0);
+        return error || body.size() < 4 + length ? std::string() : body.substr(4, length);
+    }
+};
+
+// One connection to a bus, signed in as this user, its calls answered within one deadline.
+class BusClient {
+public:
+    explicit BusClient(Clock::time_point deadline) : m_deadline(deadline) {}
+
+    // Connects to one entry of an address, signs in and says Hello.
+    Probe open(std::string_view entry);
+    // Sends a call and waits for its reply.
+    Probe call(const std::string& message, Reply* reply = nullptr);
+    std::uint32_t nextSerial() { return ++m_serial; }
+
+private:
+    Probe replyTo(std::uint32_t serial, Reply* reply);
+
+    Clock::time_point m_deadline;
+    std::unique_ptr<Socket> m_socket;
+    std::string m_received;
+    std::uint32_t m_serial = 0;
+};
 
 Probe connectTo(std::string_view entry, sockaddr_un& address, socklen_t& length)
 {
@@ -175,16 +255,17 @@ Probe connectTo(std::string_view entry, sockaddr_un& address, socklen_t& length)
     return Probe::Answered;
 }
 
-Probe probe(std::string_view entry, Clock::time_point deadline)
+Probe BusClient::open(std::string_view entry)
 {
     sockaddr_un address;
     socklen_t length = 0;
     if (const Probe usable = connectTo(entry, address, length); usable != Probe::Answered)
         return usable;
-    const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (socket.fd() < 0)
+    m_socket = std::make_unique<Socket>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const int fd = m_socket->fd();
+    if (fd < 0)
         return Probe::CannotTry;
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0)
         // A full backlog: the bus has stopped taking connections, and a client would wait there.
         return errno == EAGAIN ? Probe::Silent : Probe::Unreachable;
 
@@ -196,19 +277,93 @@ Probe probe(std::string_view entry, Clock::time_point deadline)
         auth += kHex[digit & 0xF];
     }
     auth += "\r\n";
-    if (const Probe sent = sendAll(socket.fd(), auth, deadline); sent != Probe::Answered)
+    if (const Probe sent = sendAll(fd, auth, m_deadline); sent != Probe::Answered)
         return sent;
     std::string reply;
     while (reply.find("\r\n") == std::string::npos)
-        if (const Probe got = receiveSome(socket.fd(), deadline, reply); got != Probe::Answered)
+        if (const Probe got = receiveSome(fd, m_deadline, reply); got != Probe::Answered)
             return got;
     if (reply.substr(0, 3) != "OK ")
-        return Probe::Answered;  // turned away, but awake: the bus library hears the same at once
-
-    if (const Probe sent = sendAll(socket.fd(), "BEGIN\r\n" + helloMessage(), deadline); sent != Probe::Answered)
+        return Probe::CannotTry;  // turned away, but awake: the bus library hears the same at once
+    if (const Probe sent = sendAll(fd, "BEGIN\r\n", m_deadline); sent != Probe::Answered)
         return sent;
-    std::string answer;
-    return receiveSome(socket.fd(), deadline, answer);
+    return call(busCall(nextSerial(), "Hello"));
+}
+
+Probe BusClient::call(const std::string& message, Reply* reply)
+{
+    if (const Probe sent = sendAll(m_socket->fd(), message, m_deadline); sent != Probe::Answered)
+        return sent;
+    return replyTo(m_serial, reply);
+}
+
+// Reads messages until the reply to the given call; signals and other replies are passed over.
+Probe BusClient::replyTo(std::uint32_t serial, Reply* reply)
+{
+    for (;;) {
+        std::string_view at = m_received;
+        while (at.size() >= 16) {
+            Reply message;
+            message.bigEndian = at[0] == 'B';
+            message.body = std::string(at.substr(0, 16));
+            const std::size_t fieldsLength = message.number(12);
+            const std::size_t whole = 16 + (fieldsLength + 7) / 8 * 8 + message.number(4);
+            if (at.size() < whole)
+                break;
+            // The header's fields: each a code, a one-type signature and a value; the reply's
+            // serial is field 5, a number.
+            std::uint32_t answers = 0;
+            Reply fields{false, message.bigEndian, std::string(at.substr(16, fieldsLength))};
+            for (std::size_t i = 0; i + 4 <= fields.body.size();) {
+                i = (i + 7) / 8 * 8;
+                if (i + 4 > fields.body.size())
+                    break;
+                const char code = fields.body[i];
+                const char type = fields.body[i + 2];
+                i += 4;
+                if (type == 'g') {
+                    i += 1 + static_cast<std::uint8_t>(fields.body[i]) + 1;
+                } else {
+                    i = (i + 3) / 4 * 4;
+                    const std::uint32_t value = fields.number(i);
+                    if (code == 5 && type == 'u')
+                        answers = value;
+                    i += type == 'u' ? 4 : 4 + value + 1;
+                }
+            }
+            const char type = at[1];
+            if ((type == 2 || type == 3) && answers == serial) {
+                if (reply) {
+                    reply->error = type == 3;
+                    reply->bigEndian = message.bigEndian;
+                    reply->body = std::string(at.substr(whole - message.number(4), message.number(4)));
+                }
+                m_received.erase(0, m_received.size() - at.size() + whole);
+                return Probe::Answered;
+            }
+            at.remove_prefix(whole);
+        }
+        m_received.erase(0, m_received.size() - at.size());
+        if (const Probe got = receiveSome(m_socket->fd(), m_deadline, m_received); got != Probe::Answered)
+            return got;
+    }
+}
+
+// Tries the entries of an address in order, as the bus library does, until one can be tried.
+template <typename Ask>
+Probe eachEntry(std::string_view address, Ask ask)
+{
+    while (!address.empty()) {
+        const std::size_t semicolon = address.find(';');
+        const std::string_view entry = address.substr(0, semicolon);
+        address = semicolon == std::string_view::npos ? std::string_view() : address.substr(semicolon + 1);
+        if (entry.empty())
+            continue;
+        const Probe got = ask(entry);
+        if (got != Probe::Unreachable)
+            return got;  // the library goes on to the next entry only where this one reached nothing
+    }
+    return Probe::Unreachable;
 }
 
 }  // namespace
@@ -216,19 +371,63 @@ Probe probe(std::string_view entry, Clock::time_point deadline)
 bool sessionBusIsSilent(const std::string& address, std::chrono::milliseconds within)
 {
     const Clock::time_point deadline = Clock::now() + within;
-    std::string_view entries = address;
-    while (!entries.empty()) {
-        const std::size_t semicolon = entries.find(';');
-        const std::string_view entry = entries.substr(0, semicolon);
-        entries = semicolon == std::string_view::npos ? std::string_view() : entries.substr(semicolon + 1);
-        if (entry.empty())
-            continue;
-        switch (probe(entry, deadline)) {
-        case Probe::Answered: return false;
-        case Probe::Silent: return true;
-        case Probe::CannotTry: return false;  // the bus library may well connect there: its own affair
-        case Probe::Unreachable: continue;  // the library goes on to the next entry too
-        }
+    const Probe got = eachEntry(address, [&](std::string_view entry) {
+        BusClient bus(deadline);
+        const Probe opened = bus.open(entry);
+        // A question of the kind start-up asks (whether a screen reader's bus is there): a bus
+        // that answers only the Hello would hold the start-up there.
+        return opened == Probe::Answered ? bus.call(busCall(bus.nextSerial(), "NameHasOwner", {"org.a11y.Bus"})) : opened;
+    });
+    return got == Probe::Silent;
+}
+
+bool screenReaderIsStuck(const std::string& sessionAddress, const std::string& accessibilityAddress,
+                         std::chrono::milliseconds within)
+{
+    const Clock::time_point deadline = Clock::now() + within;
+    std::string address = accessibilityAddress;
+    if (address.empty()) {
+        // The screen reader's bus is found through its launcher on the session bus, as Qt finds it.
+        const Probe found = eachEntry(sessionAddress, [&](std::string_view entry) {
+            BusClient session(deadline);
+            if (const Probe opened = session.open(entry); opened != Probe::Answered)
+                return opened;
+            Reply there;
+            if (const Probe got = session.call(busCall(session.nextSerial(), "NameHasOwner", {"org.a11y.Bus"}), &there);
+                got != Probe::Answered || !there.boolean())
+                return got == Probe::Answered ? Probe::CannotTry : got;
+            Reply on;
+            if (const Probe got = session.call(methodCall(session.nextSerial(), "org.a11y.Bus", "/org/a11y/bus",
+                                                          "org.freedesktop.DBus.Properties", "Get",
+                                                          {"org.a11y.Status", "ScreenReaderEnabled"}),
+                                               &on);
+                got != Probe::Answered)
+                return got;
+            // No screen reader on: Qt's bridge stays idle and asks the registry nothing.
+            if (!on.boolean() && std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") == nullptr)
+                return Probe::CannotTry;
+            Reply bus;
+            if (const Probe got = session.call(
+                    methodCall(session.nextSerial(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"), &bus);
+                got != Probe::Answered)
+                return got;
+            address = bus.string();
+            return Probe::Answered;
+        });
+        if (found == Probe::Silent)
+            return true;
+        if (found != Probe::Answered || address.empty())
+            return false;
     }
-    return false;
+    // The registry is asked the least a client can ask; a registry not started yet is started
+    // for it, as for Qt's own first call.
+    const Probe got = eachEntry(address, [&](std::string_view entry) {
+        BusClient bus(deadline);
+        const Probe opened = bus.open(entry);
+        return opened == Probe::Answered
+            ? bus.call(methodCall(bus.nextSerial(), "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                  "org.freedesktop.DBus.Peer", "Ping"))
+            : opened;
+    });
+    return got == Probe::Silent;
 }

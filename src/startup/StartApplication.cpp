@@ -8,6 +8,7 @@
 #include "platform/WaylandExit.h"
 #include "startup/CommandLine.h"
 #include "startup/DrawingTransport.h"
+#include "startup/HeldStartUpOutput.h"
 #include "startup/OpenDisplay.h"
 #include "startup/ScaleFactor.h"
 #include "startup/StartUpGuards.h"
@@ -47,6 +48,7 @@ StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks&
     settleScaleFactor();
     chooseDrawingTransport();
     started.application = openDisplay(argc, argv);
+    endInOneLineWhenOutOfFiles();
     handDrawingTransportBack();
     if (hooks.afterDisplay)
         hooks.afterDisplay();

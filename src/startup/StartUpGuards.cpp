@@ -53,10 +53,11 @@ bool sessionBusSocketInRuntimeDir()
 // since the library waits on it without a limit. Either way the game goes without: the library
 // is pointed at an address that fails at once. Done while main is still the only thread, so
 // changing the environment is safe; programs started from ours (the link's browser) see the same.
+// A bus that is awake answers in a few milliseconds.
+constexpr std::chrono::seconds kBusAnswerTime{2};
+
 void goWithoutAnUnusableSessionBus()
 {
-    // A bus that is awake answers in a few milliseconds.
-    constexpr std::chrono::seconds kBusAnswerTime{2};
     const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     std::string address = named != nullptr ? named : "";
     if (address.empty() && sessionBusSocketInRuntimeDir())
@@ -64,6 +65,19 @@ void goWithoutAnUnusableSessionBus()
     if (!address.empty() && !sessionBusIsSilent(address, kBusAnswerTime))
         return;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
+}
+
+// With a screen reader on, Qt's bridge calls its registry on the GUI thread and waits for the
+// answer as long as the bus library lets it: a registry that is stopped or hung would freeze the
+// window for that long at a time. The game then goes without the bridge, as where no screen
+// reader runs: Qt is pointed at a screen reader's bus that fails at once. After the session
+// bus's check, so that the address asked is the one Qt will use.
+void goWithoutAStuckScreenReader()
+{
+    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* named = std::getenv("AT_SPI_BUS_ADDRESS");
+    if (screenReaderIsStuck(session != nullptr ? session : "", named != nullptr ? named : "", kBusAnswerTime))
+        ::setenv("AT_SPI_BUS_ADDRESS", "unix:path=/dev/null/no-accessibility-bus", 1);
 }
 
 // Every thread reserves the whole of its stack as address space when it starts, by default as much
@@ -90,6 +104,7 @@ void guardStartUp()
     openClosedStandardDescriptors();
     QuitSignals::install();
     goWithoutAnUnusableSessionBus();
+    goWithoutAStuckScreenReader();
     keepThreadStacksSmall();
     // "終了" and "説明" stay in the window's own menu bar, as designed. Handed to a desktop's
     // global menu they would show nowhere (it takes only items that open a menu, and the window's

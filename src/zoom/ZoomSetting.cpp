@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -43,8 +47,11 @@ QString homeFolder()
 
 // The setting's value when the text is this setting's file: blank lines, comments, the one group
 // and the zoom key, nothing else (an empty file is one too, with no value). nullopt otherwise.
-std::optional<QByteArray> zoomIn(const QByteArray& text)
+std::optional<QByteArray> zoomIn(QByteArray text)
 {
+    // An editor may begin the file with UTF-8's byte-order mark.
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
     QByteArray value;
     for (const QByteArray& rawLine : text.split('\n')) {
         const QByteArray line = rawLine.trimmed();
@@ -70,6 +77,14 @@ std::optional<QByteArray> readSettings(const QString& path)
     return file.read(kLargestFile + 1);
 }
 
+// The system's reason in English, as the line it goes into is: the player's language would mix
+// two languages in one line.
+QString systemReason(int error)
+{
+    const char* reason = ::strerrordesc_np(error);
+    return reason != nullptr ? QString::fromUtf8(reason) : QStringLiteral("error %1").arg(error);
+}
+
 bool refuse(const QString& why)
 {
     static bool said = false;
@@ -78,6 +93,77 @@ bool refuse(const QString& why)
         std::fprintf(stderr, "poteslot: the zoom is not remembered: %s\n", why.toLocal8Bit().constData());
     }
     return false;
+}
+
+// Makes the setting's folder and whatever leads to it, but never a home: a configuration folder
+// under a home that is not there stays unmade, even where the rights would allow it (as root).
+// One the user named in XDG_CONFIG_HOME is made as the XDG rules have it, the user's alone. The
+// reason it could not be made, or nothing.
+QString makeFolderFor(const QString& file)
+{
+    const QString folder = QFileInfo(file).path();
+    if (!QDir::isAbsolutePath(qEnvironmentVariable("XDG_CONFIG_HOME"))) {
+        const QString home = QFileInfo(QFileInfo(folder).path()).path();
+        if (!QFileInfo(home).isDir())
+            return QStringLiteral("the home folder ") + home + QStringLiteral(" is not there");
+    }
+    QStringList missing;
+    for (QString at = folder; !QFileInfo::exists(at) && at != QFileInfo(at).path(); at = QFileInfo(at).path())
+        missing.prepend(at);
+    for (const QString& made : missing) {
+        const mode_t mode = made == folder ? 0777 : 0700;
+        if (::mkdir(QFile::encodeName(made).constData(), mode) != 0 && errno != EEXIST)
+            return QStringLiteral("cannot make the folder ") + made + QStringLiteral(": ") + systemReason(errno);
+    }
+    return {};
+}
+
+// Writes the whole text to a new file beside `target` and only then puts it in the old one's
+// place, so that a full disk, a failing device or a crash leaves the old file as it was. Every
+// step is checked, the reason for the first one that fails is returned, and the new file is then
+// removed. QSaveFile does the same but tells why in Qt's words in the player's language only,
+// where the line it goes into is English.
+QString replaceWhole(const QString& target, const QByteArray& text)
+{
+    const QByteArray path = QFile::encodeName(target);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        temporary = path + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return systemReason(errno);
+    }
+    if (fd < 0)
+        return systemReason(EEXIST);
+    const auto fail = [&](int error, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return systemReason(error);
+    };
+    // The player's own rights on the old file carry over; a file system that keeps none (FAT) is
+    // no reason to keep the old zoom.
+    struct stat old {};
+    if (::stat(path.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC, true);
+        done += n;
+    }
+    // On the disk before it replaces the old: some file systems say only here that it did not fit.
+    // One that cannot sync a file says so and is no failure.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return fail(errno, true);
+    if (::close(fd) != 0 && errno != EINTR)
+        return fail(errno, false);
+    if (::rename(temporary.constData(), path.constData()) != 0)
+        return fail(errno, false);
+    return {};
 }
 
 }  // namespace
@@ -128,16 +214,11 @@ bool storeZoom(int factor)
         const std::optional<QByteArray> text = readSettings(target);
         if (!text || !zoomIn(*text))
             return refuse(path + QStringLiteral(" is not this game's settings file, and is left as it is"));
-    } else if (!QDir().mkpath(QFileInfo(path).path())) {
-        return refuse(QStringLiteral("cannot make the folder ") + QFileInfo(path).path());
+    } else if (const QString why = makeFolderFor(path); !why.isEmpty()) {
+        return refuse(why);
     }
-
-    // A whole new file in place of the old at once: a full disk or a crash never leaves half a file.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return refuse(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString());
-    file.write(QByteArray(kGroup) + '\n' + kZoomKey + '=' + QByteArray::number(factor) + '\n');
-    if (!file.commit())
-        return refuse(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString());
+    const QByteArray text = QByteArray(kGroup) + '\n' + kZoomKey + '=' + QByteArray::number(factor) + '\n';
+    if (const QString why = replaceWhole(target, text); !why.isEmpty())
+        return refuse(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + why);
     return true;
 }

@@ -6,8 +6,9 @@
 // user's configuration folder, $XDG_CONFIG_HOME/PoteSlot/PoteSlot.ini, or ~/.config when that is
 // not set or not an absolute path, as the XDG rules have it. A file that does not read back as
 // this setting (another program's, a link to a system file) is never written over, a link that
-// leads nowhere never gets its target made, and where the choice cannot be kept, stderr says why,
-// once a run.
+// leads nowhere never gets its target made, a home that is not there is never made, a write that
+// cannot finish (a full disk) leaves the old file as it was, and where the choice cannot be kept,
+// stderr says why, once a run.
 
 #include <optional>
 

@@ -38,6 +38,7 @@ OUTCOMES = {"win": "当たり！", "near": "おしい！", "loss": "はずれ"}
 os.environ.pop("WAYLAND_DISPLAY", None)
 os.environ["QT_QPA_PLATFORM"] = "xcb"
 os.environ["XDG_RUNTIME_DIR"] = work
+os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")  # not the player's remembered zoom
 os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 os.environ["LANGUAGE"] = "ja"  # the checks below read the Japanese texts
 start_accessibility_bus()

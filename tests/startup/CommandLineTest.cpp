@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "support/Needs.h"
+#include "support/ScratchSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ struct Finished {
     QString err;
 };
 
-// Starts the program with no display of the caller's; `display` adds the variables a case needs.
+// Starts the program with no display of the caller's and a settings folder of its own; `display` adds the variables a case needs.
 // inChild runs in the new process just before the program starts, as a launcher's set-up would.
 Finished start(const QString& program, const QStringList& arguments, const QProcessEnvironment& display,
                const std::function<void()>& inChild)
@@ -56,6 +57,7 @@ Finished start(const QString& program, const QStringList& arguments, const QProc
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"})
         env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratchSettingsFolder());
     for (const QString& key : display.keys())
         env.insert(key, display.value(key));
     QProcess process;
@@ -228,10 +230,12 @@ TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
     const QString dir = runtime.path();
     // As `ulimit -n 4` in a shell: the standard three and one more. What the test runner left
     // open is closed at the program's start, as a shell would have it.
-    const auto fewFiles = [] {
-        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        const rlimit limit{4, 4};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+    const auto fewFiles = [](rlim_t most) {
+        return [most] {
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            const rlimit limit{most, most};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        };
     };
     // No X server listens on these: the private runtime folder is no X folder, and display
     // numbers that high are not in use.
@@ -258,9 +262,28 @@ TEST(NoDisplay, OneLineSaysWhatFailedAndStatusOne)
         {"four open files at most",
          {},
          env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
-         fewFiles,
+         fewFiles(4),
          "too many open files to start the program (the limit is 4, ulimit -n)",
          "display"},
+        // The command line is read before the display opens, by a core application of its own.
+        {"five open files at most, asked for the version",
+         {"--version"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"DISPLAY", ":65000"}}),
+         fewFiles(5),
+         "too many open files to start the program (the limit is 5, ulimit -n)",
+         "GLib"},
+        {"five open files at most, with a zoom",
+         {"--zoom", "2"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"QT_QPA_PLATFORM", "offscreen"}}),
+         fewFiles(5),
+         "too many open files to start the program (the limit is 5, ulimit -n)",
+         "GLib"},
+        {"four open files at most, with a wrong option",
+         {"--bogus"},
+         env({{"XDG_RUNTIME_DIR", dir}, {"QT_QPA_PLATFORM", "offscreen"}}),
+         fewFiles(4),
+         "too many open files to start the program (the limit is 4, ulimit -n)",
+         "GLib"},
     };
     for (const auto& c : cases)
         expectOneLineAndStatusOne(c);

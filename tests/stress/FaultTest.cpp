@@ -10,6 +10,7 @@
 // (The timer refusing at "Go" and a failing link opener are covered with the window and the link.)
 
 #include "support/SanitizerBuild.h"
+#include "support/ScratchSettings.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -56,11 +57,13 @@ QByteArray firstLineOf(QProcess& helper)
     return line;
 }
 
-// This process's environment on the offscreen platform, with the given values added.
+// This process's environment on the offscreen platform with a settings folder of its own, with
+// the given values added.
 QProcessEnvironment environmentWith(const QProcessEnvironment& extra)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratchSettingsFolder());
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
     return env;
@@ -462,7 +465,7 @@ protected:
     }
 
     // A session on this display with no session bus (no address, no socket in the given runtime
-    // directory) and no screen reader bus.
+    // directory), no screen reader bus, and a settings folder of its own.
     QProcessEnvironment desktop(const QString& runtimeDir) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -471,6 +474,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(m_display.trimmed()));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratchSettingsFolder());
         return env;
     }
     // This process's children other than the display: what the games left running, or dead and
@@ -667,6 +671,43 @@ TEST_F(DyingXServer, EndsTheGameWithStatusOne)
     ASSERT_TRUE(run.finish(kStartUpMs)) << "still running with its display gone\n" << run.log();
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.log();
     EXPECT_EQ(run.process.exitCode(), 1) << run.log();
+}
+
+// Few descriptors (ulimit -n), at 2x on a real display: whether the limit is met while the
+// command line is read, while the display opens, or later when Qt starts a thread of its own to
+// paint the large window, the game plays and quits, or says in one line that there are too many
+// open files and ends with status 1; never by GLib's SIGTRAP.
+class FewDescriptors : public OnXvfb {};
+
+TEST_F(FewDescriptors, EveryLimitEndsInPlayOrInOneLineAndStatusOne)
+{
+    // UndefinedBehaviorSanitizer needs descriptors of its own for its check of a virtual call into
+    // Qt: short of them, it reports the call as wrong and ends the process itself.
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer's own checks need descriptors of their own";
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    QProcessEnvironment env = desktop(runtimeDir.path());
+    env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
+    const QRegularExpression oneLine(
+        QStringLiteral("^poteslot: too many open files to (start the program|go on) \\(the limit is \\d+, ulimit -n\\)$"));
+    for (rlim_t most = 5; most <= 24; ++most) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(most));
+        Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {QStringLiteral("--zoom"), QStringLiteral("2")}, env,
+                  [most] {
+                      ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+                      const rlimit limit{most, most};
+                      ::setrlimit(RLIMIT_NOFILE, &limit);
+                  });
+        ASSERT_TRUE(run.finish(kStartUpMs)) << run.log();
+        ASSERT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.log();
+        if (run.process.exitCode() == 0)
+            continue;
+        EXPECT_EQ(run.process.exitCode(), 1) << run.log();
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty()) << run.log();
+        EXPECT_TRUE(oneLine.match(lines.last()).hasMatch()) << run.log();
+    }
 }
 
 // With address space limited to 100 MB (ulimit -v) and no session bus, the game starts and plays.

@@ -2,6 +2,7 @@
 # A private Xvfb display, the one way every check and benchmark starts one.
 #
 # Sourced: a scratch folder ($work) and the display ($DISPLAY), both gone when the script ends,
+# a settings folder in it (XDG_CONFIG_HOME) so that no game started reads the player's own,
 # with the game ($game_pid) and a window manager ($wm_pid) if the script started them; $xvfb_pid
 # is the server. Run: the command given, on that display, with its exit status.
 #   . tests/support/private_xvfb.sh
@@ -30,6 +31,7 @@ exec 5>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
+export XDG_CONFIG_HOME="$work/config"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

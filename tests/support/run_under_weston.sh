@@ -37,7 +37,8 @@ if [ ! -S "$runtime/$socket" ]; then
     exit 1
 fi
 
-export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland
+# A settings folder of the command's own: no game it starts reads the player's remembered zoom.
+export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME=$runtime/config
 unset DISPLAY
 "$@" 2>&1 | tee "$runtime/client.log" && status=0 || status=$?
 # Qt 6.4's Wayland client can release one of its Wayland objects twice when two of its threads

@@ -195,6 +195,16 @@ TEST_F(ZoomSetting, NeverWritesOverAFileItDidNotWriteNorMakesALinksTarget)
     }
 }
 
+// An editor may save the file with UTF-8's byte-order mark: the setting is read past it, and the
+// file stays the game's own to write.
+TEST_F(ZoomSetting, ReadsPastAByteOrderMark)
+{
+    writeSettings("\xEF\xBB\xBF[General]\nzoom=3\n");
+    EXPECT_EQ(storedZoom(), 3);
+    EXPECT_TRUE(storeZoom(2));
+    EXPECT_EQ(readSettings(), QByteArray("[General]\nzoom=2\n"));
+}
+
 // Reading follows a link, but only to a plain file: a pipe (or a device) would never end, and a
 // file written in its place would replace it.
 TEST_F(ZoomSetting, ALinkToAPipeReadsAsNothingChosenAndIsLeftAlone)
@@ -262,6 +272,29 @@ TEST(ZoomSettingsFile, FollowsTheXdgRules)
             qunsetenv("HOME");
         EXPECT_EQ(zoomSettingsFile().toStdString(), QDir::cleanPath(c.file).toStdString());
     }
+}
+
+// A home is never made, even with the rights to make it (as root); a configuration folder the user
+// named is, with what leads to it, and is the user's alone as the XDG rules have it.
+TEST(ZoomSettingsFile, MakesNoHomeButTheNamedConfigurationFolder)
+{
+    const KeptVariable config("XDG_CONFIG_HOME");
+    const KeptVariable home("HOME");
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString missingHome = scratch.filePath(QStringLiteral("missing/home"));
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(missingHome));
+    EXPECT_FALSE(storeZoom(2));
+    EXPECT_FALSE(QFileInfo::exists(scratch.filePath(QStringLiteral("missing"))));
+
+    const QString madeConfig = scratch.filePath(QStringLiteral("named/config"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(madeConfig));
+    EXPECT_TRUE(storeZoom(2));
+    EXPECT_EQ(storedZoom(), 2);
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(madeConfig).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u) << "a configuration folder is its user's alone";
 }
 
 }  // namespace

@@ -10,10 +10,9 @@
 // from the wake-up and from the deadline to the end of that repaint; the CPU over 10 s.
 // bench.sh runs it on a private X server, where a frame-pacing probe (frame_pacing.py) watches
 // the same window from outside; --title names the window for it, and --settle-ms gives it time
-// to find the window before the first tick. BENCH_FAULT=skip|burst|drift|late|busy|guilate
-// plants a fault.
-// --zoom runs the program at that zoom (TZoom, as --zoom does for the program) and BL-UI as a plain
-// Qt window of that scale (QT_SCALE_FACTOR) copying the same n x reel rectangles. Under callgrind
+// to find the window before the first tick. BENCH_FAULT=late|busy|guilate plants a fault.
+// --zoom runs the program at that zoom (TZoom, as --zoom does for the program) and BL-UI laid out
+// at that zoom, repainting the same n x reel rectangles (BaselineWindow). Under callgrind
 // the instructions of the whole process, every thread, are counted over M drawn ticks from the
 // K-th (--ir-from, --ir-ticks): the counts are dumped at both ends of the window, the second part
 // being the window. BENCH_FAULT=earlywork plants work on another thread before the first tick.
@@ -292,22 +291,11 @@ struct Run {
     bool top;
 };
 
-// Every 20th tick is the one a planted skip or burst fault hits.
-bool faultTick(int call) { return call % 20 == 10; }
-
 // How late the planted late fault makes a tick: 10 to 20 ms, scattered but the same every run,
 // and still inside the period, so no slot goes without its tick.
 std::int64_t plantedLatenessNs(int call)
 {
     return 10'000'000 + (static_cast<std::int64_t>(call) * 7919 % 101) * 100'000;
-}
-
-// Waits, on the timer thread, until the GUI thread has painted more than `before` frames.
-void untilPainted(const ScreenProbe& screen, int before)
-{
-    const std::int64_t giveUp = bench::nowNs() + 1'000'000'000;
-    while (screen.painted() <= before && bench::nowNs() < giveUp)
-        bench::sleepUntilNs(bench::nowNs() + 200'000);
 }
 
 int runApp(const Run& run)
@@ -346,32 +334,15 @@ int runApp(const Run& run)
             recorder.setTimerThread(serviceTid);
         }
         ++calls;
-        if (bench::faultIs("skip") && faultTick(calls))
-            return;  // the tick never arrives
-        const int paintedBefore = screen.painted();
         handOver.tickWoke(wake);
         form.TimerActive(sender);
         if (bench::faultIs("busy"))
             bench::plantedBusyWork();
-        bool more = recorder.record(wake);
-        if (more && bench::faultIs("burst") && faultTick(calls)) {
-            // Two catch-up ticks 8 ms apart, each once the one before is on screen: three
-            // frames in one period.
-            for (int k = 0; k < 2 && more; ++k) {
-                untilPainted(screen, paintedBefore + k);
-                bench::sleepUntilNs(wake + (k + 1) * 8'000'000);
-                const std::int64_t now = bench::nowNs();
-                handOver.tickWoke(now);
-                form.TimerActive(sender);
-                more = recorder.record(now);
-            }
-        }
+        const bool more = recorder.record(wake);
         if (!more && run.instructions.complete() && !quitPosted.exchange(true))
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
-    if (bench::faultIs("drift"))
-        form.MMTimer1->setInterval(31);
 
     // The service arms the first tick one period from "Go", so "Go" sits on the probe's phase.
     bench::sleepUntilNs(bench::phaseStartNs(run.phaseUs));
@@ -408,25 +379,14 @@ int runBaseline(const Run& run)
     ScreenProbe screen(&window, recorder);
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(bench::faultIs("drift") ? 31 : 30);
-    int calls = 0;
-    const auto tick = [&] {
+    timer.setInterval(30);
+    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
         const std::int64_t wake = bench::nowNs();
         window.reels().tickReels();
         screen.tickDrawn(wake);
         run.instructions.drawn();
         if (!recorder.record(wake) && run.instructions.complete())
             QCoreApplication::quit();
-    };
-    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
-        ++calls;
-        if (bench::faultIs("skip") && faultTick(calls))
-            return;
-        tick();
-        if (bench::faultIs("burst") && faultTick(calls)) {
-            QTimer::singleShot(8, Qt::PreciseTimer, &window, tick);
-            QTimer::singleShot(16, Qt::PreciseTimer, &window, tick);
-        }
     });
 
     bench::sleepUntilNs(bench::phaseStartNs(run.phaseUs));
@@ -461,8 +421,6 @@ int main(int argc, char** argv)
     // Both as the program's start-up has them: whole-number scales, and measures in screen pixels.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    if (mode == "ui" && zoom > 1)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
     // Both sides send their pictures to the X server as the program's start-up chooses.
     chooseDrawingTransport();
     QApplication app(argc, argv);

@@ -25,6 +25,10 @@ std::int64_t processCpuNs();
 std::int64_t threadCpuNs();  // the calling thread's alone
 std::int64_t processSystemCpuNs();
 
+// The time another process's main thread has run on a processor, in ns (/proc/<pid>/schedstat):
+// the X server's, which runs on that one thread. -1 where it cannot be read.
+std::int64_t processRunNs(long pid);
+
 // The kernel's thread id of the calling thread, for /proc/self/task/<tid>.
 long currentTid();
 

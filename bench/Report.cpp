@@ -390,7 +390,10 @@ int main(int argc, char** argv)
         };
         // What spinning costs, and what the player sees of it: the frame as the X server got it,
         // read from another process, from the same point on both sides, the deadline.
-        spinning("CPU over 10 s spinning", "idle/", "cpu_10s_ms", "ms", 1.0);
+        spinning("CPU over 10 s spinning, the process and its X server", "idle/", "with_server_cpu_10s_ms", "ms",
+                 1.0);
+        row("↳ of it the X server's", when, series(app, "server_cpu_10s_ms"), series(ui, "server_cpu_10s_ms"), "BL-UI",
+            "ms", Goal::None, 0);
         row("Instructions per tick (callgrind, whole process)", when, series("ir", "app_z" + zs + "_ir_per_tick"),
             series("ir", "ui_z" + zs + "_ir_per_tick"), "BL-UI", "", Goal::AtMost, 1.0,
             AA{series("ir", "app_z" + zs + "_ir_per_tick"), series("ir", "twin_z" + zs + "_ir_per_tick"), "ぽてまる"});

@@ -1,6 +1,7 @@
 // bench_spin: the main window spinning against BL-UI.
 //   bench_spin app|ui [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M] [--title T]
 //                     [--settle-ms S] [--zoom Z] [--ir-from K] [--ir-ticks M] [--top]
+//                     [--server-pid PID]
 // "app" is the real TForm1 after "Go": MMTimer1 ticks on the timer service's thread,
 // TimerActive hands each tick to the GUI thread as a queued call, the game's spinTick draws the
 // three reels and the client area repaints. "ui" is BL-UI: a Qt::PreciseTimer QTimer of 30 ms
@@ -15,8 +16,9 @@
 // the instructions of the whole process, every thread, are counted over M drawn ticks from the
 // K-th (--ir-from, --ir-ticks): the counts are dumped at both ends of the window, the second part
 // being the window. BENCH_FAULT=earlywork plants work on another thread before the first tick.
-// --top puts the window at the top right, for a third window beside the pair (bench.sh runs the
-// program at 1x there beside each pair).
+// --server-pid names the X server this window alone draws on, whose CPU is counted with the
+// process's. --top puts the window at the top right, for a third window beside the pair (bench.sh
+// runs the program's twin there).
 #include "BaselineReels.h"
 #include "GridFigures.h"
 #include "ProbeSupport.h"
@@ -309,6 +311,8 @@ int main(int argc, char** argv)
     mapInterfaceFace();
     bench::result("probe", mode);
     TickRecorder recorder(kPeriodNs, ticks, cpuFrom, cpuTicks);
+    if (const long server = static_cast<long>(bench::option(argc, argv, "--server-pid", 0)))
+        recorder.setServerPid(server);
     bench::plantedFault();
     if (bench::faultIs("earlywork"))
         plantEarlyWork();

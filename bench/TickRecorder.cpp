@@ -21,10 +21,15 @@ bool TickRecorder::record(std::int64_t wakeNs)
     m_recorded.store(n, std::memory_order_release);
     if (n == m_cpuFrom) {
         m_cpuStartNs = bench::processCpuNs();
+        if (m_serverPid)
+            m_serverStartNs = bench::processRunNs(m_serverPid);
         m_cpuStartWall = wakeNs;
         m_switchesStart = bench::threadSwitches();
     } else if (n == m_cpuFrom + m_cpuTicks) {
         m_cpuNs = bench::processCpuNs() - m_cpuStartNs;
+        const std::int64_t server = m_serverPid ? bench::processRunNs(m_serverPid) : -1;
+        if (server >= 0 && m_serverStartNs >= 0)
+            m_serverNs = server - m_serverStartNs;
         m_cpuWallNs = wakeNs - m_cpuStartWall;
         m_switchesEnd = bench::threadSwitches();
     }
@@ -48,6 +53,11 @@ void TickRecorder::report() const
         // Scaled to exactly 10 s of wall time, so runs of slightly different length compare.
         const double toTenSeconds = 10e9 / static_cast<double>(m_cpuWallNs);
         result("cpu_10s_ms", static_cast<double>(m_cpuNs) / 1e6 * toTenSeconds);
+        // What the player's machine pays: the process and the X server drawing for it.
+        if (m_serverNs >= 0) {
+            result("server_cpu_10s_ms", static_cast<double>(m_serverNs) / 1e6 * toTenSeconds);
+            result("with_server_cpu_10s_ms", static_cast<double>(m_cpuNs + m_serverNs) / 1e6 * toTenSeconds);
+        }
         // Wake-ups per tick of the whole process, every thread (Qt's X event reader, its painting
         // pool, the timer's own).
         long all = 0;

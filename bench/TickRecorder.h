@@ -21,6 +21,9 @@ public:
     std::int64_t gridStart() const { return m_start; }
     std::int64_t period() const { return m_period; }
 
+    // The display server this window alone draws on: its CPU over the same window is counted too.
+    void setServerPid(long pid) { m_serverPid = pid; }
+
     // The tick's wake-up. Returns false once the run has all its ticks.
     bool record(std::int64_t wakeNs);
     // Safe from any thread while the ticking thread records.
@@ -39,6 +42,9 @@ private:
     std::int64_t m_cpuStartNs = 0;
     std::int64_t m_cpuStartWall = 0;
     std::int64_t m_cpuNs = -1;
+    long m_serverPid = 0;
+    std::int64_t m_serverStartNs = -1;
+    std::int64_t m_serverNs = -1;
     // Every thread's switches at the CPU window's start and end.
     std::vector<bench::ThreadSwitches> m_switchesStart;
     std::vector<bench::ThreadSwitches> m_switchesEnd;

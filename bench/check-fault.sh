@@ -28,7 +28,8 @@ spin_on_x() { # WHICH (app|ui) FAULT [DIR]
     on_x /usr/bin/python3 "$here/frame_pacing.py" watch --title "fault-$1" \
         --out "$dir/server_$1.z1.raw" --timeout 60 2>/dev/null &
     local watcher=$!
-    on_x env BENCH_FAULT="$2" "$bin/bench_spin" "$1" "${short[@]}" --title "fault-$1" --settle-ms 1000 >"$dir/$1.z1.txt"
+    on_x env BENCH_FAULT="$2" "$bin/bench_spin" "$1" "${short[@]}" --title "fault-$1" --settle-ms 1000 \
+        --server-pid "$xvfb_pid" >"$dir/$1.z1.txt"
     wait "$watcher"
     /usr/bin/python3 "$here/frame_pacing.py" figures "$dir/server_$1.z1.raw" --frames 60 \
         --grid-start "$(sed -n 's/^grid_start_ns=//p' "$dir/$1.z1.txt")" >"$dir/server_$1.z1.txt"
@@ -80,7 +81,7 @@ late) rows=("Tick lateness behind the grid p50 | 1×" "Tick lateness behind the 
             "Deadline to the frame at the X server p50 | 1×") ;;
 # The timer on time, the GUI thread late: only the row read from the deadline to the frame sees it.
 guilate) rows=("Deadline to the frame at the X server p50 | 1×") ;;
-busy) rows=("CPU over 10 s spinning | 1×")
+busy) rows=("CPU over 10 s spinning, the process and its X server | 1×")
       [ -s "$work/r/ir.txt" ] && rows+=("Instructions per tick (callgrind, whole process) | 1×") ;;
 restless) rows=("CPU over 10 s at rest | rest" "Timer-thread wake-ups over 10 s at rest | rest") ;;
 slowstart) rows=("Start-up to first frame (warm, median of its runs) | start-up") ;;

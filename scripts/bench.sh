@@ -13,13 +13,13 @@
 #   wake-ups never coincide. The twin against ours is the A/A row of every spinning figure; the
 #   two floors against each other are the floor's own. With the 1x set run the rest probes
 #   (10 s each, doing nothing at all). A figure is the median of the runs.
-# - Every window runs on a private Xvfb that this script starts (-displayfd), so a frame is one
-#   the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
+# - Every window runs on a private Xvfb that this script starts (-displayfd), each spinning one on
+#   a server of its own whose CPU is counted with it, so a frame is one the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events. The pointer is parked
 #   at the bottom of the screen between the windows: over one, the server redraws the cursor
 #   every frame.
 # - Start-up runs alone once a run, program after program (ours twice), under a private Xvfb.
-# - Once a run, the 1x set alone on one processor and the X server on another, as on a desktop:
+# - Once a run, the 1x set alone on one processor and the X servers on another, as on a desktop:
 #   the wake-ups a tick costs.
 # - The instructions per tick and per start-up under callgrind (ours twice, as the A/A) run after
 #   the timed ones, never beside them.
@@ -44,17 +44,35 @@ mkdir -p "$results"
 
 pids=()
 watch_pids=()
+declare -A xpid xdisp
 stop_more() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${watch_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for name in twin ui; do [ -n "${xpid[$name]:-}" ] && kill "${xpid[$name]}" 2>/dev/null || true; done
 }
 # A private X server for every window, and the scratch folder $work: large enough for three
 # spinning windows at 4x, and the rest probes' windows apart from them.
 XVFB_SCREEN=1600x1200x24
 . tests/support/private_xvfb.sh
-display=$DISPLAY
+xpid[app]=$xvfb_pid
+xdisp[app]=$DISPLAY
+# Each spinning window on an X server of its own (the program's also has the rest and start-up
+# windows, which draw nothing while it spins): what the server does for a window is counted with
+# it, as the player's machine pays for both.
+for name in twin ui; do
+    exec 5>"$work/display.$name"
+    Xvfb -displayfd 5 -screen 0 "$XVFB_SCREEN" -nolisten tcp -noreset >"$work/xvfb.$name.log" 2>&1 &
+    xpid[$name]=$!
+    exec 5>&-
+    for _ in $(seq 100); do [ -s "$work/display.$name" ] && break; sleep 0.05; done
+    [ -s "$work/display.$name" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+    xdisp[$name]=":$(cat "$work/display.$name")"
+done
 export QT_QPA_PLATFORM=xcb
-xdotool mousemove 800 1199 2>/dev/null || echo "warning: no xdotool: the pointer stays at the centre" >&2
+for name in app twin ui; do
+    DISPLAY=${xdisp[$name]} xdotool mousemove 800 1199 2>/dev/null \
+        || echo "warning: no xdotool: the pointer stays at the centre" >&2
+done
 
 export XDG_RUNTIME_DIR="$work"
 # The program's rest and start-up probes read the zoom a player chose: none here.
@@ -104,16 +122,16 @@ spin() { # DIR ZOOM
     probe "$dir/floor.z$z.txt" "$bin/bench_timer" floor --phase-us 7500 --ticks "$ticks"
     probe "$dir/floor2.z$z.txt" "$bin/bench_timer" floor --phase-us 0 --ticks "$ticks"
     for which in ui app twin; do
-        /usr/bin/python3 bench/frame_pacing.py watch --title "bench-spin-$which" --out "$dir/server_$which.z$z.raw" \
-            --timeout 110 2>"$dir/server_$which.z$z.log" &
+        DISPLAY=${xdisp[$which]} /usr/bin/python3 bench/frame_pacing.py watch --title "bench-spin-$which" \
+            --out "$dir/server_$which.z$z.raw" --timeout 110 2>"$dir/server_$which.z$z.log" &
         watch_pids+=($!)
     done
-    probe "$dir/twin.z$z.txt" "$bin/bench_spin" app --zoom "$z" --ticks "$ticks" --phase-us 3750 --top \
-        --title bench-spin-twin --settle-ms 1500
-    probe "$dir/ui.z$z.txt" "$bin/bench_spin" ui --zoom "$z" --ticks "$ticks" --phase-us 15000 --title bench-spin-ui \
-        --settle-ms 1500
-    probe "$dir/app.z$z.txt" "$bin/bench_spin" app --zoom "$z" --ticks "$ticks" --phase-us 22500 \
-        --title bench-spin-app --settle-ms 1500
+    probe "$dir/twin.z$z.txt" env DISPLAY="${xdisp[twin]}" "$bin/bench_spin" app --zoom "$z" --ticks "$ticks" \
+        --phase-us 3750 --top --title bench-spin-twin --settle-ms 1500 --server-pid "${xpid[twin]}"
+    probe "$dir/ui.z$z.txt" env DISPLAY="${xdisp[ui]}" "$bin/bench_spin" ui --zoom "$z" --ticks "$ticks" \
+        --phase-us 15000 --title bench-spin-ui --settle-ms 1500 --server-pid "${xpid[ui]}"
+    probe "$dir/app.z$z.txt" env DISPLAY="${xdisp[app]}" "$bin/bench_spin" app --zoom "$z" --ticks "$ticks" \
+        --phase-us 22500 --title bench-spin-app --settle-ms 1500 --server-pid "${xpid[app]}"
     wait_all
     for pid in "${watch_pids[@]}"; do wait "$pid" || echo "warning: a frame-pacing probe failed" >&2; done
     watch_pids=()
@@ -137,15 +155,16 @@ alone() { # DIR
     fi
     all=$(IFS=,; echo "${cpus[*]}")
     mkdir -p "$dir"
-    taskset -apc "${cpus[0]}" "$xvfb_pid" >/dev/null
+    for which in ui app twin; do taskset -apc "${cpus[0]}" "${xpid[$which]}" >/dev/null; done
     for which in ui app twin; do
         case $which in ui) phase=15000 ;; app) phase=22500 ;; twin) phase=3750 ;; esac
-        probe "$dir/alone_$which.txt" taskset -c "${cpus[1]}" "$bin/bench_spin" "${which/twin/app}" --zoom 1 \
+        probe "$dir/alone_$which.txt" env DISPLAY="${xdisp[$which]}" taskset -c "${cpus[1]}" \
+            "$bin/bench_spin" "${which/twin/app}" --zoom 1 \
             --ticks "$ticks" --phase-us "$phase" --title "bench-alone-$which" --settle-ms 1500 \
             $([ "$which" = twin ] && echo --top)
     done
     wait_all
-    taskset -apc "$all" "$xvfb_pid" >/dev/null
+    for which in ui app twin; do taskset -apc "$all" "${xpid[$which]}" >/dev/null; done
 }
 
 # Start-up to the first frame and memory, ours twice and BL-UI's window taking turns: the median

@@ -2,8 +2,8 @@
 //   bench_report RESULTS_DIR
 // RESULTS_DIR holds machine.txt and the runs: run1/, run2/, ... each with ir.txt (instructions per
 // tick at each zoom and of a start-up, ours twice and BL-UI's) and idle/ with the start-ups
-// (startup), the spinning windows at each zoom Z (app.zZ, twin.zZ, ui.zZ, and server_app.zZ,
-// server_twin.zZ, server_ui.zZ as the X server saw them), BL-floor twice beside them (floor.zZ,
+// (startup), the spinning windows at each zoom Z (app.zZ, twin.zZ, ui.zZ, each with its own X
+// server's CPU, and server_app.zZ, server_twin.zZ, server_ui.zZ as that server saw them), BL-floor twice beside them (floor.zZ,
 // floor2.zZ), the rest windows beside the 1x set (rest_app, rest_qt) and the 1x set alone
 // (alone_app, alone_twin, alone_ui), all .txt. A directory with no runs is read as one run (the
 // suite's own fault tests write one).

@@ -1,8 +1,8 @@
-// bench_app: the program's own start-up and rest, for comparison with BL-Qt (bench_bl_qt).
+// bench_app: the program's own start-up and rest, for comparison with BL-UI's window (bench_bl_qt).
 //   bench_app --first-frame LAUNCH_NS   start as the program does, time the first frame, exit
 //   bench_app --rest SECONDS            start, play one losing game, then rest and measure
 // The start-up is the program's own, startApplication() as main calls it, with the probe's
-// options kept from it. BENCH_FAULT=slowstart|bloat|bus plants a start-up fault,
+// options kept from it. BENCH_FAULT=slowstart|bloat plants a start-up fault,
 // BENCH_FAULT=restless one at rest (see ProbeSupport.h).
 #include "FirstFrameProbe.h"
 #include "ProbeSupport.h"
@@ -83,7 +83,6 @@ int main(int argc, char** argv)
     static char* programArgv[] = {argv[0], nullptr};
     std::unique_ptr<FirstFrameProbe> firstFrame;
     StartUpHooks hooks;
-    hooks.guards = !bench::faultIs("bus");
     hooks.beforeDisplay = plantStartUpFault;
     hooks.afterDisplay = [&] {
         if (launchNs > 0)

@@ -1,9 +1,9 @@
-// bench_bl_qt: BL-Qt, a minimal Qt Widgets window of the main window's size that paints once and
-// idles; the yardstick for start-up, memory and rest. It shows the main window's Japanese text
-// ("終了 説明", its menu) in one label, in the same face at the same size, so that it starts the
-// font system before its first frame as the main window must: a window without text skips
-// fontconfig and the face altogether, which is most of a text window's start-up and memory.
+// bench_bl_qt: BL-UI's window at rest, the yardstick for start-up, memory and rest: a main
+// window with the same menu bar as the program's, over BL-UI's reels, painted once and then idle.
+// The menu's Japanese text starts the font system before the first frame, as the main window's
+// does; the reels' picture is the program's own.
 //   bench_bl_qt --first-frame LAUNCH_NS | --rest SECONDS
+#include "BaselineReels.h"
 #include "FirstFrameProbe.h"
 #include "ProbeSupport.h"
 
@@ -12,31 +12,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPainter>
-#include <QWidget>
 
 #include <cstdio>
 #include <memory>
-
-namespace {
-
-class PaintOnce : public QWidget {
-public:
-    PaintOnce() : m_label(QString::fromUtf8("終了 説明"), this)
-    {
-        m_label.setFont(interfaceFont(15));
-        m_label.move(4, 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 128, 0)); }
-
-private:
-    QLabel m_label;
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,11 +34,9 @@ int main(int argc, char** argv)
     if (launchNs > 0)
         firstFrame = std::make_unique<FirstFrameProbe>(launchNs);
     mapInterfaceFace();
-    PaintOnce window;
-    window.setWindowTitle(QStringLiteral("BL-Qt"));
-    window.setFixedSize(166, 100);
+    BaselineWindow window;
     window.show();
-    bench::result("probe", "bl-qt");
+    bench::result("probe", "bl-ui-window");
     if (launchNs > 0)
         return QApplication::exec();
 

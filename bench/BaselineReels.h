@@ -12,9 +12,10 @@
 // rectangles in the same 32-row bands as the main window's: when that changes, this must change
 // with it, or the comparison no longer holds.
 //
-// At a zoom n (the probe runs it under QT_SCALE_FACTOR=n) the plain way for a Qt window: the
-// strip is enlarged once, and the surface holds n x n device pixels for each of the design's, so
-// every tick copies and repaints the same n x reel rectangles the zoomed main window does.
+// At a zoom n it does the same work at that scale as the zoomed main window, the plain way for a
+// Qt window: laid out at n times its design (the menu's face n times as large too), the reels'
+// n x rectangles repainted through Qt's backing store, each drawn by QPainter from the design's
+// pixels enlarged without smoothing.
 class BaselineReels : public QWidget {
 public:
     explicit BaselineReels(int zoom = 1, QWidget* parent = nullptr);

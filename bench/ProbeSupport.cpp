@@ -73,6 +73,14 @@ long procField(const std::string& path, const std::string& key)
     return -1;
 }
 
+std::int64_t processRunNs(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    std::int64_t ns = -1;
+    in >> ns;
+    return in ? ns : -1;
+}
+
 long threadVoluntarySwitches(long tid)
 {
     return procField("/proc/self/task/" + std::to_string(tid) + "/status", "voluntary_ctxt_switches");

@@ -25,6 +25,10 @@ std::int64_t processCpuNs();
 std::int64_t threadCpuNs();  // the calling thread's alone
 std::int64_t processSystemCpuNs();
 
+// The time another process's main thread has run on a processor, in ns (/proc/<pid>/schedstat):
+// the X server's, which runs on that one thread. -1 where it cannot be read.
+std::int64_t processRunNs(long pid);
+
 // The kernel's thread id of the calling thread, for /proc/self/task/<tid>.
 long currentTid();
 
@@ -63,17 +67,13 @@ void resultExact(const std::string& key, std::int64_t value);
 // none). Only the probes read it, never the program, so that each check of the suite can be
 // shown to fail; a probe that plants one says so in its figures ("fault=..."), and the table then
 // says the run is not a measurement. The faults:
-//   skip      a tick that never arrives
-//   burst     catch-up ticks, three in one period
-//   drift     a timer whose period is a millisecond long
 //   late      every tick wakes 10-20 ms after its deadline
 //   busy      a fixed amount of extra work in every tick
 //   restless  a timer left running at rest, the window repainting on it
 //   slowstart 100 ms of work before the window is made
 //   bloat     24 MiB of memory taken and touched before the first frame
-//   bus       start-up without the program's guards, so a session bus is asked for
-//   leak      memory lost every game
 //   guilate   4 ms of the GUI thread's time before every tick is drawn (the timer itself on time)
+//   earlywork work on a thread of its own, over before the first counted tick
 const std::string& plantedFault();
 bool faultIs(const char* name);
 

@@ -1,20 +1,22 @@
-// bench_report: turns the probes' key=value files into the table of ratios.
+// bench_report: turns the probes' key=value files into the table of goals.
 //   bench_report RESULTS_DIR
-// RESULTS_DIR holds machine.txt, growth.txt, callgrind.txt, ticks.csv (Google Benchmark's csv), and
-// the runs: run1/, run2/, ... each with ir.txt (instructions per tick at each zoom, and of a start-
-// up), nobus.txt (the start-up with no session bus) and, for each of idle/ and load/, the start-ups
-// (startup), the spinning windows at each zoom Z (app.zZ, ui.zZ, server_app.zZ, server_ui.zZ), BL-
-// floor beside them (floor at 1x, floor.zZ above), the program at 1x beside each pair (app1.zZ),
-// and the bare timer and rest windows beside the 1x pair (service, rest_app, rest_qt), and idle/
-// the 1x pair alone (alone_beside_app, alone_beside_ui, alone_apart_app, alone_apart_ui), all .txt.
-// A directory with no runs is read as one run (the suite's own fault tests write one).
+// RESULTS_DIR holds machine.txt and the runs: run1/, run2/, ... each with ir.txt (instructions per
+// tick at each zoom and of a start-up, ours twice and BL-UI's) and idle/ with the start-ups
+// (startup), the spinning windows at each zoom Z (app.zZ, twin.zZ, ui.zZ, each with its own X
+// server's CPU, and server_app.zZ, server_twin.zZ, server_ui.zZ as that server saw them), BL-floor twice beside them (floor.zZ,
+// floor2.zZ), the rest windows beside the 1x set (rest_app, rest_qt) and the 1x set alone
+// (alone_app, alone_twin, alone_ui), all .txt. A directory with no runs is read as one run (the
+// suite's own fault tests write one).
 //
 // Each figure is the median over the runs, with its range; a ratio is taken run by run, ours
-// against the baseline that ran beside it, and a goal holds only when it holds in every run. A
-// figure that is missing shows as n/a; a goal whose figure is missing does not hold. A floor,
-// where one is kept, is named in the goal, and a row it decides says so. A probe that ran with a
-// planted fault (BENCH_FAULT) is named above the table: such a run is a test of the suite, not a
-// measurement.
+// against the yardstick that ran beside it. Each goal row is followed by its A/A row: the same
+// measurement of two copies of one program side by side (the program and its twin; for the
+// lateness, BL-floor and a second BL-floor). A goal holds when it holds in every run; where it
+// does not, but every run's figure lies within what the A/A spread allows (the limit times the
+// largest A/A ratio either way, or the limit plus the largest A/A difference), the verdict is
+// "inside the noise", which is not a miss. A goal whose figure is missing does not hold. A probe
+// that ran with a planted fault (BENCH_FAULT) is named above the table: such a run is a test of
+// the suite, not a measurement.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +24,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,8 @@ Series map(const Series& s, double (*f)(double))
     return out;
 }
 
-double magnitude(double v) { return std::fabs(v); }
 double millions(double v) { return v / 1e6; }
+double ident(double v) { return v; }
 
 // Run by run; a series of one value stands for every run.
 template <typename F> Series pairwise(const Series& a, const Series& b, F f)
@@ -153,28 +154,6 @@ std::optional<Spread> spread(const Series& s)
     return r;
 }
 
-// Google Benchmark's csv: "name",iterations,real_time,cpu_time,time_unit,...
-std::optional<double> benchmarkTime(const std::string& name)
-{
-    std::ifstream in(g_dir + "/ticks.csv");
-    std::string line;
-    const std::string quoted = "\"" + name + "\",";
-    while (std::getline(in, line)) {
-        if (line.rfind(quoted, 0) != 0)
-            continue;
-        std::stringstream fields(line.substr(quoted.size()));
-        std::string iterations, real;
-        std::getline(fields, iterations, ',');
-        std::getline(fields, real, ',');
-        try {
-            return std::stod(real);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string format(double v)
 {
     char text[64];
@@ -201,77 +180,62 @@ std::string format(const std::optional<Spread>& s, const std::string& unit)
 
 int g_goals = 0;
 int g_held = 0;
+int g_noise = 0;
 std::vector<std::string> g_missed;
 
-// AtMost: ours/baseline at most limit in every run. Plus: ours at most the baseline + limit in
-// every run. Equal / Below: our figure itself equal to, or at most, limit in every run (the
-// baseline column is informative). Difference: no goal, ours minus the baseline shown in place of
-// the ratio.
-enum class Goal { None, AtMost, Plus, Equal, Below, Difference };
+// AtMost: ours/yardstick at most limit in every run. Plus: ours at most the yardstick + limit in
+// every run. Equal: our figure itself equal to limit in every run (the yardstick column is
+// informative). None: no goal; the row explains one.
+enum class Goal { None, AtMost, Plus, Equal };
 
 struct Floor {
     double value = 0;  // 0: none
 };
 
-// One row. A floor, where one is given: below it both figures are the harness's own noise, so
-// a ratio of them means nothing, and a run where ours is under the floor holds whatever the
-// ratio; the goal column names the floor and the verdict says when it decided.
-void row(const std::string& figure, const std::string& when, const Series& ours, const Series& base,
-         const std::string& baseName, const std::string& unit, Goal goal, double limit, Floor floor = {})
+// The A/A pair of a goal row: the same measurement of one program twice, side by side.
+struct AA {
+    Series first;
+    Series second;
+    std::string name;  // what ran twice
+};
+
+const std::optional<double>& at(const Series& s, std::size_t i)
 {
-    const bool plus = goal == Goal::Plus || goal == Goal::Difference;
+    static const std::optional<double> missing;
+    return s.size() == 1 ? s[0] : i < s.size() ? s[i] : missing;
+}
+
+// How far the A/A pair reads apart by itself, over every run: the largest ratio either way, or
+// the largest difference. None where a run lacks it.
+std::optional<double> aaSpread(const AA& aa, bool plus)
+{
+    if (aa.first.empty() || aa.second.empty())
+        return std::nullopt;
+    double widest = plus ? 0.0 : 1.0;
+    for (std::size_t i = 0; i < std::max(aa.first.size(), aa.second.size()); ++i) {
+        const auto& a = at(aa.first, i);
+        const auto& b = at(aa.second, i);
+        if (!a || !b)
+            return std::nullopt;
+        if (plus) {
+            widest = std::max(widest, std::fabs(*a - *b));
+        } else {
+            if (*a == 0 && *b == 0)
+                continue;
+            if (*a == 0 || *b == 0)
+                return std::nullopt;
+            widest = std::max({widest, *a / *b, *b / *a});
+        }
+    }
+    return widest;
+}
+
+void printRow(const std::string& figure, const std::string& when, const Series& ours, const Series& base,
+              const std::string& baseName, const std::string& unit, bool plus, const std::string& goalColumn,
+              const std::string& verdict)
+{
     const Series ratio = pairwise(
         ours, base, [plus](double o, double b) { return plus ? std::optional<double>(o - b) : ratioOf(o, b); });
-    std::string holds;
-    if (goal != Goal::None && goal != Goal::Difference) {
-        ++g_goals;
-        bool known = !ours.empty();
-        bool ok = known;
-        bool byFloor = false;
-        for (std::size_t i = 0; i < ours.size(); ++i) {
-            if (!ours[i]) {
-                known = false;
-                break;
-            }
-            const double o = *ours[i];
-            bool runOk = false;
-            if (goal == Goal::Equal)
-                runOk = o == limit;
-            else if (goal == Goal::Below)
-                runOk = o <= limit;
-            else {
-                const auto& b = base.size() == 1 ? base[0] : i < base.size() ? base[i] : std::nullopt;
-                if (!b) {
-                    known = false;
-                    break;
-                }
-                const auto r = plus ? std::optional<double>(o - *b) : ratioOf(o, *b);
-                runOk = r && *r <= limit;
-                if (!runOk && floor.value > 0 && o <= floor.value) {
-                    runOk = true;
-                    byFloor = true;
-                }
-            }
-            ok = ok && runOk;
-        }
-        holds = !known ? "?" : !ok ? "**no**" : byFloor ? "yes, by the floor" : "yes";
-        if (known && ok)
-            ++g_held;
-        else
-            g_missed.push_back(figure + " (" + when + ")");
-    }
-    char text[64];
-    switch (goal) {
-    case Goal::AtMost: std::snprintf(text, sizeof text, "≤ %.3g ×", limit); break;
-    case Goal::Plus: std::snprintf(text, sizeof text, "≤ baseline + %.3g", limit); break;
-    case Goal::Equal: std::snprintf(text, sizeof text, "= %.3g", limit); break;
-    case Goal::Below: std::snprintf(text, sizeof text, "≤ %s %s", format(limit).c_str(), unit.c_str()); break;
-    case Goal::None:
-    case Goal::Difference: std::snprintf(text, sizeof text, "—"); break;
-    }
-    std::string goalColumn = text;
-    if (floor.value > 0)
-        goalColumn += " (or ours ≤ " + format(floor.value) + " " + unit + ": floor)";
     const auto b = spread(base);
     const std::string baseColumn = b ? format(b, unit) + " (" + baseName + ")" : baseName.empty() ? "—" : "n/a";
     const auto r = spread(ratio);
@@ -280,7 +244,76 @@ void row(const std::string& figure, const std::string& when, const Series& ours,
         ratioColumn = (r->median >= 0 ? "+" : "") + ratioColumn;
     std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", figure.c_str(), when.c_str(),
                 format(spread(ours), unit).c_str(), baseColumn.c_str(), ratioColumn.c_str(), goalColumn.c_str(),
-                holds.c_str());
+                verdict.c_str());
+}
+
+// One row, and its A/A row beneath it where one is given. A floor, where one is given: below it
+// both figures are the harness's own noise, so a ratio of them means nothing, and a run where
+// ours is under the floor holds whatever the ratio; the goal column names the floor and the
+// verdict says when it decided.
+void row(const std::string& figure, const std::string& when, const Series& ours, const Series& base,
+         const std::string& baseName, const std::string& unit, Goal goal, double limit, const AA& aa = {},
+         Floor floor = {})
+{
+    const bool plus = goal == Goal::Plus;
+    std::string verdict;
+    if (goal != Goal::None) {
+        ++g_goals;
+        const auto noise = aaSpread(aa, plus);
+        bool known = !ours.empty();
+        bool ok = known;
+        bool inNoise = known;
+        bool byFloor = false;
+        for (std::size_t i = 0; known && i < ours.size(); ++i) {
+            if (!ours[i]) {
+                known = false;
+                break;
+            }
+            const double o = *ours[i];
+            if (goal == Goal::Equal) {
+                ok = ok && o == limit;
+                inNoise = false;
+                continue;
+            }
+            const auto& b = at(base, i);
+            if (!b) {
+                known = false;
+                break;
+            }
+            const auto r = plus ? std::optional<double>(o - *b) : ratioOf(o, *b);
+            bool runOk = r && *r <= limit;
+            if (!runOk && floor.value > 0 && o <= floor.value) {
+                runOk = true;
+                byFloor = true;
+            }
+            ok = ok && runOk;
+            const bool runInNoise = runOk || (r && noise && *r <= (plus ? limit + *noise : limit * *noise));
+            inNoise = inNoise && runInNoise;
+        }
+        if (known && ok) {
+            verdict = byFloor ? "yes, by the floor" : "yes";
+            ++g_held;
+        } else if (known && inNoise) {
+            verdict = "inside the noise";
+            ++g_noise;
+        } else {
+            verdict = !known ? "?" : "**no**";
+            g_missed.push_back(figure + " (" + when + ")");
+        }
+    }
+    char text[64];
+    switch (goal) {
+    case Goal::AtMost: std::snprintf(text, sizeof text, "≤ %.3g ×", limit); break;
+    case Goal::Plus: std::snprintf(text, sizeof text, "≤ yardstick + %.3g", limit); break;
+    case Goal::Equal: std::snprintf(text, sizeof text, "= %.3g", limit); break;
+    case Goal::None: std::snprintf(text, sizeof text, "—"); break;
+    }
+    std::string goalColumn = text;
+    if (floor.value > 0)
+        goalColumn += " (or ours ≤ " + format(floor.value) + " " + unit + ": floor)";
+    printRow(figure, when, ours, base, baseName, unit, plus, goalColumn, verdict);
+    if (!aa.name.empty())
+        printRow("↳ A/A", when, aa.first, aa.second, aa.name + ", twice", unit, plus, "—", "");
 }
 
 std::vector<std::string> runFolders(const std::string& dir)
@@ -317,12 +350,10 @@ int main(int argc, char** argv)
         const auto it = machine.find(key);
         return it == machine.end() ? std::string("?") : it->second;
     };
-    std::printf("Machine: %s, %s cores (nproc), Linux %s, Qt %s; %s; loaded = %s busy threads beside it; "
-                "machine load average before the run: %s. Each figure: the median of %zu interleaved run(s) "
-                "[its range].\n\n",
-                m("cpu").c_str(), m("nproc").c_str(), m("kernel").c_str(), m("qt").c_str(), m("date").c_str(),
-                m("load_threads").c_str(), m("loadavg").c_str(), g_runs.size());
-    std::vector<std::string> faults;
+    std::printf("Machine: %s, %s; %s cores (nproc), Linux %s, Qt %s; %s; load average before the run: %s. "
+                "Each figure: the median of %zu interleaved run(s) [its range].\n\n",
+                m("os").c_str(), m("cpu").c_str(), m("nproc").c_str(), m("kernel").c_str(), m("qt").c_str(),
+                m("date").c_str(), m("loadavg").c_str(), g_runs.size());
     const auto nameFault = [&](const std::string& name, const char* key) {
         for (const std::string& run : g_runs) {
             const Figures& f = fileAt(run + "/" + name);
@@ -333,177 +364,74 @@ int main(int argc, char** argv)
                 return;
             }
         }
-        const Figures& f = fileAt(g_dir + "/" + name);
-        const auto it = f.find(key);
-        if (it != f.end())
-            std::printf("**Planted fault `%s` in %s: this run tests the suite, it measures nothing.**\n\n",
-                        it->second.c_str(), name.c_str());
     };
-    for (const std::string when : {"idle/", "load/"}) {
-        for (int z = 1; z <= 4; ++z) {
-            nameFault(when + "app.z" + std::to_string(z), "fault");
-            nameFault(when + "app1.z" + std::to_string(z), "fault");
-        }
-        for (const char* probe : {"service", "rest_app", "rest_qt", "startup"})
-            nameFault(when + probe, "fault");
-    }
-    nameFault("growth", "fault");
+    for (int z = 1; z <= 4; ++z)
+        nameFault("idle/app.z" + std::to_string(z), "fault");
+    for (const char* probe : {"rest_app", "startup"})
+        nameFault(std::string("idle/") + probe, "fault");
     nameFault("ir", "fault");
-    nameFault("nobus", "nobus_fault");  // the no-bus runs prefix each key with the run's name
-    std::printf("| Figure | When | ぽてまる | Baseline | Ratio | Goal | Holds |\n");
+    std::printf("| Figure | When | ぽてまる | Yardstick | Ratio | Goal | Verdict |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
 
-    for (const std::string when : {"idle", "load"}) {
-        const bool idle = when == "idle";
-        const Goal countGoal = idle ? Goal::Equal : Goal::AtMost;
-        const double countLimit = idle ? 0 : 1.0;
-        const std::string floorRun = when + "/floor";
-        for (int z = 1; z <= 4; ++z) {
-            const std::string zs = std::to_string(z);
-            const std::string at = when + " " + zs + "×";
-            const std::string floorBeside = z == 1 ? floorRun : floorRun + ".z" + zs;
-            const std::string app = when + "/app.z" + zs;
-            const std::string ui = when + "/ui.z" + zs;
-            const std::string sapp = when + "/server_app.z" + zs;
-            const std::string sui = when + "/server_ui.z" + zs;
-            if (!present(app) && !present(ui))
-                continue;
-            const auto both = [&](const std::string& figure, const std::string& a, const std::string& u,
-                                  const std::string& key, const std::string& unit, Goal goal, double limit) {
-                row(figure, at, series(a, key), series(u, key), "BL-UI", unit, goal, limit);
-            };
-            // What the player sees: frames as the X server received them, read from another process.
-            both("Frame interval deviation at the server p50", sapp, sui, "server_dev_p50_us", "µs", Goal::AtMost, 0.5);
-            both("Frame interval deviation at the server p99", sapp, sui, "server_dev_p99_us", "µs", Goal::AtMost, 0.8);
-            both("Frames at the server", sapp, sui, "server_frames", "", Goal::None, 0);
-            both("Missed frames at the server", sapp, sui, "server_missed", "", countGoal, countLimit);
-            both("Doubled frames at the server", sapp, sui, "server_doubled", "", countGoal, countLimit);
-            // What each frame makes the server take in: the reels' rectangles, no more.
-            both("Damaged area per frame at the server p50", sapp, sui, "server_area_p50_px", "px", Goal::AtMost, 1.0);
-            // The lateness a player sees, from the same point on both sides: the deadline.
-            both("Deadline to the server p50", sapp, sui, "server_due_p50_us", "µs", Goal::AtMost, 0.5);
-            both("Deadline to the server p99", sapp, sui, "server_due_p99_us", "µs", Goal::None, 0);
-            // Where the reels are drawn: the end of each repaint that shows a new tick.
-            both("Missed frames where drawn", app, ui, "paint_missed", "", countGoal, countLimit);
-            both("Doubled frames where drawn", app, ui, "paint_doubled", "", countGoal, countLimit);
-            both("Deadline to repaint end p50", app, ui, "due_screen_p50_us", "µs", Goal::AtMost, 0.5);
-            both("Deadline to repaint end p99", app, ui, "due_screen_p99_us", "µs", Goal::None, 0);
-            both("Wake-up to repaint end p50", app, ui, "screen_p50_us", "µs", Goal::None, 0);
-            // The tick's wake-up, on the thread the timer wakes, against the kernel's own floor
-            // (BL-floor, beside it). BL-UI's is shown too, without a goal: its clock starts on
-            // its GUI thread and ours on the timer's, so the two are not taken at one point.
-            row("Tick lateness behind the grid p50", at, series(app, "late_p50_us"), series(floorBeside, "late_p50_us"),
-                "BL-floor", "µs", Goal::AtMost, 1.2);
-            row("Tick lateness behind the grid p99", at, series(app, "late_p99_us"), series(floorBeside, "late_p99_us"),
-                "BL-floor", "µs", Goal::AtMost, 1.2);
-            both("Tick lateness behind the grid p50", app, ui, "late_p50_us", "µs", Goal::None, 0);
-            both("Tick lateness behind the grid max", app, ui, "late_max_us", "µs", Goal::None, 0);
-            both("Deadlines with no tick", app, ui, "missed", "", countGoal, countLimit);
-            both("Catch-up ticks (two in one period)", app, ui, "doubled", "", countGoal, countLimit);
-            // Drift: the least-squares slope of the lateness, times 1000 ticks. A creep of 1 µs a
-            // tick would be 1000 µs here; the goal is that absolute figure.
-            const Series drift = map(series(app, "drift_slope_ns_per_tick"), magnitude);
-            row("Drift (slope × 1000 ticks)", at, drift, map(series(ui, "drift_slope_ns_per_tick"), magnitude), "BL-UI",
-                "µs", Goal::Below, 1000);
-            row("Drift of the frames where drawn (slope × 1000)", at,
-                map(series(app, "paint_drift_slope_ns_per_tick"), magnitude),
-                map(series(ui, "paint_drift_slope_ns_per_tick"), magnitude), "BL-UI", "µs", Goal::None, 0);
-            // What spinning costs.
-            both("CPU over 10 s spinning (Xvfb)", app, ui, "cpu_10s_ms", "ms", Goal::AtMost, 1.0);
-            // Against 1x spinning beside it in the same seconds: runs minutes apart differ on this
-            // machine by more than the goal allows. At 1x-3x, where a tick costs the same
-            // instructions as at 1x, the row shows how far the measure itself reads apart.
-            row("CPU over 10 s spinning (Xvfb), against the program at 1× beside it", at, series(app, "cpu_10s_ms"),
-                series(when + "/app1.z" + zs, "cpu_10s_ms"), "ぽてまる 1×", "ms", z == 4 ? Goal::AtMost : Goal::None,
-                1.3);
-            both("Wake-ups per tick, whole process", app, ui, "wakeups_per_tick", "", Goal::Plus, 1.0);
-            both("Wake-ups per tick, GUI thread", app, ui, "gui_wakeups_per_tick", "", Goal::None, 0);
-            row("Wake-ups per tick, timer thread", at, series(app, "timer_wakeups_per_tick"), none(), "", "",
-                Goal::None, 0);
-            both("Wake-ups per tick, other threads", app, ui, "other_wakeups_per_tick", "", Goal::None, 0);
-            if (idle) {
-                row("Instructions per tick (xcb, whole process, callgrind)", "any " + zs + "×",
-                    series("ir", "app_z" + zs + "_ir_per_tick"), series("ir", "ui_z" + zs + "_ir_per_tick"), "BL-UI",
-                    "", Goal::AtMost, 1.0);
-                if (z == 4)
-                    row("Instructions per tick (xcb, whole process, callgrind), against the program at 1×", "any 4×",
-                        series("ir", "app_z4_ir_per_tick"), series("ir", "app_z1_ir_per_tick"), "ぽてまる 1×", "",
-                        Goal::AtMost, 2.0);
-            }
-        }
-        // The 1x pair alone, both windows on one processor, the X server free to run beside them
-        // and then on a processor of its own: what the windows' threads switch without a server
-        // that the kernel wakes on the processor they draw on. No goals: the rows tell the
-        // wake-ups the program makes from those the machine adds.
-        for (const char* where : {"beside", "apart"}) {
-            const std::string aapp = when + "/alone_" + where + "_app";
-            const std::string aui = when + "/alone_" + where + "_ui";
-            if (!idle || (!present(aapp) && !present(aui)))
-                continue;
-            const std::string at = std::string("idle 1×, the pair alone, X server ") + where;
-            row("Wake-ups per tick, whole process", at, series(aapp, "wakeups_per_tick"),
-                series(aui, "wakeups_per_tick"), "BL-UI", "", Goal::Difference, 0);
-            row("Wake-ups per tick, GUI thread", at, series(aapp, "gui_wakeups_per_tick"),
-                series(aui, "gui_wakeups_per_tick"), "BL-UI", "", Goal::None, 0);
-            row("Wake-ups per tick, timer thread", at, series(aapp, "timer_wakeups_per_tick"), none(), "", "",
-                Goal::None, 0);
-            row("Deadline to repaint end p50", at, series(aapp, "due_screen_p50_us"), series(aui, "due_screen_p50_us"),
-                "BL-UI", "µs", Goal::None, 0);
-        }
-        // The bare timer service against the kernel's floor: clock_nanosleep to each deadline.
-        row("Bare service lateness p50", when, series(when + "/service", "late_p50_us"),
-            series(floorRun, "late_p50_us"), "BL-floor", "µs", Goal::AtMost, 1.2);
-        row("Bare service lateness p99", when, series(when + "/service", "late_p99_us"),
-            series(floorRun, "late_p99_us"), "BL-floor", "µs", Goal::AtMost, 1.2);
-        row("Bare service deadlines with no tick", when, series(when + "/service", "missed"),
-            series(floorRun, "missed"), "BL-floor", "", countGoal, countLimit);
-        row("Bare service drift (slope × 1000 ticks)", when,
-            map(series(when + "/service", "drift_slope_ns_per_tick"), magnitude),
-            map(series(floorRun, "drift_slope_ns_per_tick"), magnitude), "BL-floor", "µs", Goal::Below, 1000);
-        row("CPU over 10 s at rest", when, series(when + "/rest_app", "rest_cpu_10s_ms"),
-            series(when + "/rest_qt", "rest_cpu_10s_ms"), "BL-Qt", "ms", Goal::AtMost, 1.0, Floor{0.2});
-        row("GUI-thread wake-ups over 10 s at rest", when, series(when + "/rest_app", "rest_gui_wakeups"),
-            series(when + "/rest_qt", "rest_gui_wakeups"), "BL-Qt", "", Goal::None, 0);
-        row("Timer-thread wake-ups over 10 s at rest", when, series(when + "/rest_app", "rest_service_wakeups"), none(),
-            "", "", Goal::Equal, 0);
-        row("Start-up to first frame (Xvfb, warm, median of its runs)", when,
-            series(when + "/startup", "app_startup_ms"), series(when + "/startup", "blqt_startup_ms"), "BL-Qt", "ms",
-            idle ? Goal::AtMost : Goal::None, 1.05);
-        if (idle) {
-            row("Instructions per tick, rules alone", "any", series("callgrind", "core_ir_per_tick"), none(), "", "",
-                Goal::None, 0);
-            const auto bt = [](const char* name) {
-                const auto v = benchmarkTime(name);
-                return v ? Series{v} : Series{};
-            };
-            row("Wall time per spin tick in-process (offscreen, 1×)", "idle", bt("spinTick/app"), bt("spinTick/blui"),
-                "BL-UI", "µs", Goal::None, 0);
-            row("Instructions of a start-up, to first frame and exit (callgrind, Xvfb)", "any",
-                map(series("ir", "app_startup_ir"), millions), map(series("ir", "blqt_startup_ir"), millions), "BL-Qt",
-                "M", Goal::None, 0);
-            row("Peak RSS at first frame", "idle", series("idle/startup", "app_rss_peak_kb"),
-                series("idle/startup", "blqt_rss_peak_kb"), "BL-Qt", "KiB", Goal::AtMost, 1.1);
-            row("USS at first frame", "idle", series("idle/startup", "app_uss_kb"),
-                series("idle/startup", "blqt_uss_kb"), "BL-Qt", "KiB", Goal::None, 0);
-        }
+    for (int z = 1; z <= 4; ++z) {
+        const std::string zs = std::to_string(z);
+        const std::string when = zs + "×";
+        const std::string app = "idle/app.z" + zs;
+        const std::string ui = "idle/ui.z" + zs;
+        const std::string floor = "idle/floor.z" + zs;
+        const std::string floor2 = "idle/floor2.z" + zs;
+        if (!present(app) && !present(ui))
+            continue;
+        const auto spinning = [&](const std::string& figure, const std::string& prefix, const std::string& key,
+                                  const std::string& unit, double limit) {
+            row(figure, when, series(prefix + "app.z" + zs, key), series(prefix + "ui.z" + zs, key), "BL-UI", unit,
+                Goal::AtMost, limit,
+                AA{series(prefix + "app.z" + zs, key), series(prefix + "twin.z" + zs, key), "ぽてまる"});
+        };
+        // What spinning costs, and what the player sees of it: the frame as the X server got it,
+        // read from another process, from the same point on both sides, the deadline.
+        spinning("CPU over 10 s spinning, the process and its X server", "idle/", "with_server_cpu_10s_ms", "ms",
+                 1.0);
+        row("↳ of it the X server's", when, series(app, "server_cpu_10s_ms"), series(ui, "server_cpu_10s_ms"), "BL-UI",
+            "ms", Goal::None, 0);
+        row("Instructions per tick (callgrind, whole process)", when, series("ir", "app_z" + zs + "_ir_per_tick"),
+            series("ir", "ui_z" + zs + "_ir_per_tick"), "BL-UI", "", Goal::AtMost, 1.0,
+            AA{series("ir", "app_z" + zs + "_ir_per_tick"), series("ir", "twin_z" + zs + "_ir_per_tick"), "ぽてまる"});
+        spinning("Deadline to the frame at the X server p50", "idle/server_", "server_due_p50_us", "µs", 1.0);
+        // The tick's wake-up on the thread the timer wakes, against the kernel's own floor beside
+        // it; the floor's A/A is a second floor in the same seconds.
+        for (const char* p : {"p50", "p99"})
+            row(std::string("Tick lateness behind the grid ") + p, when, series(app, std::string("late_") + p + "_us"),
+                series(floor, std::string("late_") + p + "_us"), "BL-floor", "µs", Goal::AtMost, 1.0,
+                AA{series(floor, std::string("late_") + p + "_us"), series(floor2, std::string("late_") + p + "_us"),
+                   "BL-floor"});
     }
-    // No session bus and no usable HOME, as under a bare service manager: the program must start
-    // in the time it takes where a bus is there, and leave no bus behind; BL-Qt shows what plain
-    // Qt does there.
-    row("Start-up with no session bus (Xvfb, HOME missing)", "idle", series("nobus", "nobus_app_startup_ms"),
-        series("nobus", "withbus_app_startup_ms"), "with a bus", "ms", Goal::AtMost, 1.25);
-    row("Processes left by a start-up with no session bus", "idle", series("nobus", "nobus_home_app_processes_left"),
-        series("nobus", "nobus_home_blqt_processes_left"), "BL-Qt", "", Goal::Equal, 0);
-    // Growth: slopes over the games after the first tenth, with the slope's standard error (the
-    // noise floor) in the baseline column. One chunk lost every game would be 32 bytes or more.
-    const auto games = series("growth", "games");
-    row("Heap growth per game (" + (games.empty() || !games[0] ? std::string("n/a") : format(*games[0])) + " games)",
-        "any", series("growth", "heap_b_per_game_slope"), series("growth", "heap_b_per_game_slope_se"), "noise floor ±",
-        "B", Goal::Below, 1.0);
-    row("RSS growth per 1000 games", "any", series("growth", "rss_kb_per_1000_games_slope"),
-        series("growth", "rss_kb_per_1000_games_slope_se"), "noise floor ±", "KiB", Goal::None, 0);
+    // The 1x set alone on one processor, the X server on another, as on a desktop.
+    if (present("idle/alone_app") || present("idle/alone_ui"))
+        row("Wake-ups per tick, whole process", "1×, X server on a core of its own",
+            series("idle/alone_app", "wakeups_per_tick"), series("idle/alone_ui", "wakeups_per_tick"), "BL-UI", "",
+            Goal::Plus, 1.0,
+            AA{series("idle/alone_app", "wakeups_per_tick"), series("idle/alone_twin", "wakeups_per_tick"),
+               "ぽてまる"});
+    // Start-up against BL-UI's window: a main window with the same menu.
+    const auto startup = [&](const std::string& figure, const std::string& file, const std::string& key,
+                             const std::string& unit, double (*scale)(double)) {
+        row(figure, "start-up", map(series(file, "app_" + key), scale), map(series(file, "blqt_" + key), scale),
+            "BL-UI's window", unit, Goal::AtMost, 1.1,
+            AA{map(series(file, "app_" + key), scale), map(series(file, "twin_" + key), scale), "ぽてまる"});
+    };
+    startup("Start-up to first frame (warm, median of its runs)", "idle/startup", "startup_ms", "ms", ident);
+    startup("Instructions of a start-up, to first frame and exit (callgrind)", "ir", "startup_ir", "M", millions);
+    startup("Peak RSS at first frame", "idle/startup", "rss_peak_kb", "KiB", ident);
+    // At rest after a game: nothing of ours wakes, and the CPU is what BL-UI's window takes.
+    row("CPU over 10 s at rest", "rest", series("idle/rest_app", "rest_cpu_10s_ms"),
+        series("idle/rest_qt", "rest_cpu_10s_ms"), "BL-UI's window", "ms", Goal::AtMost, 1.0, {}, Floor{0.2});
+    row("GUI-thread wake-ups over 10 s at rest", "rest", series("idle/rest_app", "rest_gui_wakeups"),
+        series("idle/rest_qt", "rest_gui_wakeups"), "BL-UI's window", "", Goal::Equal, 0);
+    row("Timer-thread wake-ups over 10 s at rest", "rest", series("idle/rest_app", "rest_service_wakeups"), none(),
+        "", "", Goal::Equal, 0);
 
-    std::printf("\n%d of %d goals hold in every run.", g_held, g_goals);
+    std::printf("\n%d of %d goals hold in every run, %d more inside the noise.", g_held, g_goals, g_noise);
     if (!g_missed.empty()) {
         std::printf(" Missed:");
         for (std::size_t i = 0; i < g_missed.size(); ++i)

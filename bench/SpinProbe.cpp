@@ -1,24 +1,24 @@
 // bench_spin: the main window spinning against BL-UI.
 //   bench_spin app|ui [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M] [--title T]
 //                     [--settle-ms S] [--zoom Z] [--ir-from K] [--ir-ticks M] [--top]
+//                     [--server-pid PID]
 // "app" is the real TForm1 after "Go": MMTimer1 ticks on the timer service's thread,
 // TimerActive hands each tick to the GUI thread as a queued call, the game's spinTick draws the
 // three reels and the client area repaints. "ui" is BL-UI: a Qt::PreciseTimer QTimer of 30 ms
 // on the GUI thread doing the same three reel copies and updates, in the same kind of window
-// (BaselineWindow). Both read, against one fixed 30 ms grid: each tick's wake-up, and each
-// frame as the window paints it (missed and doubled frames where the reels are drawn); the time
-// from the wake-up and from the deadline to the end of that repaint; the CPU over 10 s.
+// (BaselineWindow). Both read, against one fixed 30 ms grid, each tick's wake-up, and the CPU and
+// the process's wake-ups over 10 s.
 // bench.sh runs it on a private X server, where a frame-pacing probe (frame_pacing.py) watches
 // the same window from outside; --title names the window for it, and --settle-ms gives it time
-// to find the window before the first tick. BENCH_FAULT=skip|burst|drift|late|busy|guilate
-// plants a fault.
-// --zoom runs the program at that zoom (TZoom, as --zoom does for the program) and BL-UI as a plain
-// Qt window of that scale (QT_SCALE_FACTOR) copying the same n x reel rectangles. Under callgrind
+// to find the window before the first tick. BENCH_FAULT=late|busy|guilate plants a fault.
+// --zoom runs the program at that zoom (TZoom, as --zoom does for the program) and BL-UI laid out
+// at that zoom, repainting the same n x reel rectangles (BaselineWindow). Under callgrind
 // the instructions of the whole process, every thread, are counted over M drawn ticks from the
 // K-th (--ir-from, --ir-ticks): the counts are dumped at both ends of the window, the second part
 // being the window. BENCH_FAULT=earlywork plants work on another thread before the first tick.
-// --top puts the window at the top right, for a third window beside the pair (bench.sh runs the
-// program at 1x there beside each pair).
+// --server-pid names the X server this window alone draws on, whose CPU is counted with the
+// process's. --top puts the window at the top right, for a third window beside the pair (bench.sh
+// runs the program's twin there).
 #include "BaselineReels.h"
 #include "GridFigures.h"
 #include "ProbeSupport.h"
@@ -32,7 +32,6 @@
 
 #include "zoom/Zoom.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -42,7 +41,6 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -145,133 +143,32 @@ void placeAt(QWidget& window, Corner corner)
     window.move(left, top);
 }
 
-// Ends each frame, when the surface holds a tick that has not been shown yet, and takes it: its
-// time against the grid, and from that tick's wake-up and deadline to here. A frame ends where
-// the GUI thread has handed it to the display: at the end of a window repaint (the top-level
-// window's update request, which paints every dirty widget and flushes the backing store), or,
-// where the tick's reels went to the X server without a repaint, when the GUI thread is about to
-// wait again, just after Qt has written out what was asked of the server.
-class ScreenProbe : public QObject {
-public:
-    ScreenProbe(QWidget* window, const TickRecorder& grid) : m_grid(grid)
-    {
-        window->installEventFilter(this);
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                [this] { frameEnds(); });
-    }
-
-    // On the GUI thread, once a tick has been drawn into the surface.
-    void tickDrawn(std::int64_t wakeNs)
-    {
-        if (!m_drawn)
-            m_drawn = wakeNs;
-    }
-
-    // The call that was to draw a tick drew none after all.
-    void nothingDrawn() { m_drawn.reset(); }
-
-    // Frames painted so far; safe from any thread.
-    int painted() const { return m_painted.load(std::memory_order_acquire); }
-
-    void report() const
-    {
-        std::vector<std::int64_t> fromWake = m_fromWake;
-        std::vector<std::int64_t> fromDeadline = m_fromDeadline;
-        const bench::Percentiles w = bench::percentiles(fromWake);
-        const bench::Percentiles d = bench::percentiles(fromDeadline);
-        bench::result("screen_frames", static_cast<double>(m_fromWake.size()));
-        bench::result("screen_p50_us", w.p50 / 1e3);
-        bench::result("screen_p99_us", w.p99 / 1e3);
-        bench::result("screen_max_us", w.max / 1e3);
-        bench::result("due_screen_p50_us", d.p50 / 1e3);
-        bench::result("due_screen_p99_us", d.p99 / 1e3);
-        bench::reportGrid("paint_", bench::readAgainstGrid(m_frames, m_grid.gridStart(), m_grid.period()));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::UpdateRequest)
-            return false;
-        // Run the repaint here, so that the time below is its end.
-        static_cast<QObject*>(watched)->event(event);
-        frameEnds();
-        return true;
-    }
-
-private:
-    void frameEnds()
-    {
-        if (!m_drawn)
-            return;
-        const std::int64_t end = bench::nowNs();
-        m_frames.push_back(end);
-        m_fromWake.push_back(end - *m_drawn);
-        m_fromDeadline.push_back(end - m_grid.deadlineOf(*m_drawn));
-        m_drawn.reset();
-        m_painted.fetch_add(1, std::memory_order_release);
-    }
-
-    const TickRecorder& m_grid;
-    std::optional<std::int64_t> m_drawn;
-    std::vector<std::int64_t> m_frames;
-    std::vector<std::int64_t> m_fromWake;
-    std::vector<std::int64_t> m_fromDeadline;
-    std::atomic<int> m_painted{0};
-};
-
-// Follows the hand-over of the app's ticks. The timer thread notes the wake-up of each tick that
-// TimerActive will post (the first one after the last hand-over ran: later ones are dropped
-// while one is pending, and this mirrors that rule); the GUI thread takes it when the queued
-// call arrives and, once spinTick has drawn, gives it to the screen probe.
+// Follows the hand-over of the app's ticks to the GUI thread: the queued call TimerActive posts
+// is where the planted GUI-side delay goes, and where a drawn tick is counted for the
+// instruction window.
 class HandOverProbe : public QObject {
 public:
-    HandOverProbe(TForm1& form, ScreenProbe& screen, InstructionWindow& instructions)
-        : m_form(form),
-          m_screen(screen),
-          m_instructions(instructions)
+    HandOverProbe(TForm1& form, InstructionWindow& instructions) : m_form(form), m_instructions(instructions)
     {
         form.installEventFilter(this);
     }
-
-    // On the timer thread, before TimerActive.
-    void tickWoke(std::int64_t wakeNs)
-    {
-        if (m_pending.exchange(true))
-            return;
-        m_wake.store(wakeNs, std::memory_order_relaxed);
-    }
-
-    int otherCalls() const { return m_otherCalls; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::MetaCall)
             return false;
-        const std::int64_t wake = m_wake.load(std::memory_order_relaxed);
-        m_pending = false;
         const int before = m_form.game().state().TickCount;
         plantedGuiDelay();
-        // Noted before the call: the window may repaint inside it.
-        m_screen.tickDrawn(wake);
         static_cast<QObject*>(watched)->event(event);
-        if (m_form.game().state().TickCount == before) {
-            m_screen.nothingDrawn();
-            ++m_otherCalls;
-        } else {
+        if (m_form.game().state().TickCount != before)
             m_instructions.drawn();
-        }
         return true;
     }
 
 private:
     TForm1& m_form;
-    ScreenProbe& m_screen;
     InstructionWindow& m_instructions;
-    std::atomic<bool> m_pending{false};
-    std::atomic<std::int64_t> m_wake{0};
-    int m_otherCalls = 0;
 };
 
 void settle(int milliseconds)
@@ -292,22 +189,11 @@ struct Run {
     bool top;
 };
 
-// Every 20th tick is the one a planted skip or burst fault hits.
-bool faultTick(int call) { return call % 20 == 10; }
-
 // How late the planted late fault makes a tick: 10 to 20 ms, scattered but the same every run,
 // and still inside the period, so no slot goes without its tick.
 std::int64_t plantedLatenessNs(int call)
 {
     return 10'000'000 + (static_cast<std::int64_t>(call) * 7919 % 101) * 100'000;
-}
-
-// Waits, on the timer thread, until the GUI thread has painted more than `before` frames.
-void untilPainted(const ScreenProbe& screen, int before)
-{
-    const std::int64_t giveUp = bench::nowNs() + 1'000'000'000;
-    while (screen.painted() <= before && bench::nowNs() < giveUp)
-        bench::sleepUntilNs(bench::nowNs() + 200'000);
 }
 
 int runApp(const Run& run)
@@ -325,9 +211,7 @@ int runApp(const Run& run)
     placeAt(form, run.top ? Corner::TopRight : Corner::BottomLeft);
     settle(run.settleMs);
 
-    ScreenProbe screen(&form, recorder);
-    HandOverProbe handOver(form, screen, run.instructions);
-    std::atomic<long> serviceTid{0};
+    HandOverProbe handOver(form, run.instructions);
     std::atomic<bool> quitPosted{false};
     int calls = 0;
     // Wrapped round the window's own handler: the tick still goes through TimerActive.
@@ -342,51 +226,25 @@ int runApp(const Run& run)
                                               PeriodicTimerService::tickDeadline().time_since_epoch())
                                               .count();
             recorder.setGridStart(deadline - kPeriodNs);
-            serviceTid = bench::currentTid();
-            recorder.setTimerThread(serviceTid);
         }
         ++calls;
-        if (bench::faultIs("skip") && faultTick(calls))
-            return;  // the tick never arrives
-        const int paintedBefore = screen.painted();
-        handOver.tickWoke(wake);
         form.TimerActive(sender);
         if (bench::faultIs("busy"))
             bench::plantedBusyWork();
-        bool more = recorder.record(wake);
-        if (more && bench::faultIs("burst") && faultTick(calls)) {
-            // Two catch-up ticks 8 ms apart, each once the one before is on screen: three
-            // frames in one period.
-            for (int k = 0; k < 2 && more; ++k) {
-                untilPainted(screen, paintedBefore + k);
-                bench::sleepUntilNs(wake + (k + 1) * 8'000'000);
-                const std::int64_t now = bench::nowNs();
-                handOver.tickWoke(now);
-                form.TimerActive(sender);
-                more = recorder.record(now);
-            }
-        }
+        const bool more = recorder.record(wake);
         if (!more && run.instructions.complete() && !quitPosted.exchange(true))
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
-    if (bench::faultIs("drift"))
-        form.MMTimer1->setInterval(31);
 
     // The service arms the first tick one period from "Go", so "Go" sits on the probe's phase.
     bench::sleepUntilNs(bench::phaseStartNs(run.phaseUs));
     form.GoButtonClick();  // never stopped: the reels spin at full speed for the whole run
-    long switchesBefore = -1;
-    QTimer::singleShot(100, [&] { switchesBefore = bench::threadVoluntarySwitches(serviceTid); });
     QApplication::exec();
-    const long switches = bench::threadVoluntarySwitches(serviceTid) - switchesBefore;
     form.MMTimer1->setEnabled(false);
 
     recorder.report();
-    screen.report();
     run.instructions.report();
-    bench::result("service_wakeups_per_tick", static_cast<double>(switches) / (recorder.count() - 4));
-    bench::result("other_queued_calls", handOver.otherCalls());
     return 0;
 }
 
@@ -405,28 +263,15 @@ int runBaseline(const Run& run)
     placeAt(window, run.top ? Corner::TopRight : Corner::BottomRight);
     settle(run.settleMs);
 
-    ScreenProbe screen(&window, recorder);
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(bench::faultIs("drift") ? 31 : 30);
-    int calls = 0;
-    const auto tick = [&] {
+    timer.setInterval(30);
+    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
         const std::int64_t wake = bench::nowNs();
         window.reels().tickReels();
-        screen.tickDrawn(wake);
         run.instructions.drawn();
         if (!recorder.record(wake) && run.instructions.complete())
             QCoreApplication::quit();
-    };
-    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
-        ++calls;
-        if (bench::faultIs("skip") && faultTick(calls))
-            return;
-        tick();
-        if (bench::faultIs("burst") && faultTick(calls)) {
-            QTimer::singleShot(8, Qt::PreciseTimer, &window, tick);
-            QTimer::singleShot(16, Qt::PreciseTimer, &window, tick);
-        }
     });
 
     bench::sleepUntilNs(bench::phaseStartNs(run.phaseUs));
@@ -436,7 +281,6 @@ int runBaseline(const Run& run)
     timer.stop();
 
     recorder.report();
-    screen.report();
     run.instructions.report();
     return 0;
 }
@@ -461,15 +305,14 @@ int main(int argc, char** argv)
     // Both as the program's start-up has them: whole-number scales, and measures in screen pixels.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    if (mode == "ui" && zoom > 1)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
     // Both sides send their pictures to the X server as the program's start-up chooses.
     chooseDrawingTransport();
     QApplication app(argc, argv);
     mapInterfaceFace();
     bench::result("probe", mode);
     TickRecorder recorder(kPeriodNs, ticks, cpuFrom, cpuTicks);
-    recorder.setWatchedThread(bench::currentTid());
+    if (const long server = static_cast<long>(bench::option(argc, argv, "--server-pid", 0)))
+        recorder.setServerPid(server);
     bench::plantedFault();
     if (bench::faultIs("earlywork"))
         plantEarlyWork();

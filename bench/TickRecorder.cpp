@@ -12,12 +12,6 @@ TickRecorder::TickRecorder(std::int64_t periodNs, int ticks, int cpuFromTick, in
     m_wakes.reserve(static_cast<std::size_t>(ticks));
 }
 
-std::int64_t TickRecorder::deadlineOf(std::int64_t wakeNs) const
-{
-    const std::int64_t since = wakeNs - m_start;
-    return wakeNs - (since % m_period + m_period) % m_period;
-}
-
 bool TickRecorder::record(std::int64_t wakeNs)
 {
     if (done())
@@ -27,12 +21,15 @@ bool TickRecorder::record(std::int64_t wakeNs)
     m_recorded.store(n, std::memory_order_release);
     if (n == m_cpuFrom) {
         m_cpuStartNs = bench::processCpuNs();
-        m_sysStartNs = bench::processSystemCpuNs();
+        if (m_serverPid)
+            m_serverStartNs = bench::processRunNs(m_serverPid);
         m_cpuStartWall = wakeNs;
         m_switchesStart = bench::threadSwitches();
     } else if (n == m_cpuFrom + m_cpuTicks) {
         m_cpuNs = bench::processCpuNs() - m_cpuStartNs;
-        m_sysNs = bench::processSystemCpuNs() - m_sysStartNs;
+        const std::int64_t server = m_serverPid ? bench::processRunNs(m_serverPid) : -1;
+        if (server >= 0 && m_serverStartNs >= 0)
+            m_serverNs = server - m_serverStartNs;
         m_cpuWallNs = wakeNs - m_cpuStartWall;
         m_switchesEnd = bench::threadSwitches();
     }
@@ -49,29 +46,23 @@ void TickRecorder::report() const
 
     bench::resultExact("grid_start_ns", m_start);
     bench::resultExact("period_ns", m_period);
-    bench::reportGrid("", bench::readAgainstGrid(m_wakes, m_start, m_period));
+    bench::reportGrid(bench::readAgainstGrid(m_wakes, m_start, m_period));
 
     if (m_cpuNs >= 0) {
         result("cpu_window_s", static_cast<double>(m_cpuWallNs) / 1e9);
         // Scaled to exactly 10 s of wall time, so runs of slightly different length compare.
         const double toTenSeconds = 10e9 / static_cast<double>(m_cpuWallNs);
         result("cpu_10s_ms", static_cast<double>(m_cpuNs) / 1e6 * toTenSeconds);
-        result("cpu_sys_10s_ms", static_cast<double>(m_sysNs) / 1e6 * toTenSeconds);
-        // Wake-ups per tick, thread by thread: the GUI thread, the timer's own (when it has one),
-        // and all the others together (Qt's X event reader, its painting pool).
-        const auto delta
-            = [&](long tid) { return bench::switchesOf(m_switchesEnd, tid) - bench::switchesOf(m_switchesStart, tid); };
+        // What the player's machine pays: the process and the X server drawing for it.
+        if (m_serverNs >= 0) {
+            result("server_cpu_10s_ms", static_cast<double>(m_serverNs) / 1e6 * toTenSeconds);
+            result("with_server_cpu_10s_ms", static_cast<double>(m_cpuNs + m_serverNs) / 1e6 * toTenSeconds);
+        }
+        // Wake-ups per tick of the whole process, every thread (Qt's X event reader, its painting
+        // pool, the timer's own).
         long all = 0;
         for (const bench::ThreadSwitches& t : m_switchesEnd)
-            all += delta(t.tid);
-        const long gui = m_guiTid ? delta(m_guiTid) : 0;
-        const long timer = m_timerTid && m_timerTid != m_guiTid ? delta(m_timerTid) : 0;
-        const double ticks = m_cpuTicks;
-        result("wakeups_per_tick", static_cast<double>(all) / ticks);
-        if (m_guiTid)
-            result("gui_wakeups_per_tick", static_cast<double>(gui) / ticks);
-        if (m_timerTid && m_timerTid != m_guiTid)
-            result("timer_wakeups_per_tick", static_cast<double>(timer) / ticks);
-        result("other_wakeups_per_tick", static_cast<double>(all - gui - timer) / ticks);
+            all += t.switches - bench::switchesOf(m_switchesStart, t.tid);
+        result("wakeups_per_tick", static_cast<double>(all) / m_cpuTicks);
     }
 }

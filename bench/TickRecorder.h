@@ -20,15 +20,12 @@ public:
     void setGridStart(std::int64_t startNs) { m_start = startNs; }
     std::int64_t gridStart() const { return m_start; }
     std::int64_t period() const { return m_period; }
-    // The grid point a tick that woke at wakeNs was due at: the latest one at or before it.
-    std::int64_t deadlineOf(std::int64_t wakeNs) const;
+
+    // The display server this window alone draws on: its CPU over the same window is counted too.
+    void setServerPid(long pid) { m_serverPid = pid; }
 
     // The tick's wake-up. Returns false once the run has all its ticks.
     bool record(std::int64_t wakeNs);
-    // The thread whose wake-ups over the CPU window are counted too (the GUI thread of a window).
-    void setWatchedThread(long tid) { m_guiTid = tid; }
-    // The timer's own thread, when it is not the GUI thread: its wake-ups get a row of their own.
-    void setTimerThread(long tid) { m_timerTid = tid; }
     // Safe from any thread while the ticking thread records.
     bool done() const { return count() >= m_ticks; }
     int count() const { return m_recorded.load(std::memory_order_acquire); }
@@ -45,10 +42,9 @@ private:
     std::int64_t m_cpuStartNs = 0;
     std::int64_t m_cpuStartWall = 0;
     std::int64_t m_cpuNs = -1;
-    std::int64_t m_sysStartNs = 0;
-    std::int64_t m_sysNs = 0;
-    long m_guiTid = 0;
-    std::atomic<long> m_timerTid{0};
+    long m_serverPid = 0;
+    std::int64_t m_serverStartNs = -1;
+    std::int64_t m_serverNs = -1;
     // Every thread's switches at the CPU window's start and end.
     std::vector<bench::ThreadSwitches> m_switchesStart;
     std::vector<bench::ThreadSwitches> m_switchesEnd;

@@ -11,11 +11,8 @@ extension, and reads the frames as the server received them.
       damage. So a frame the server takes in two goes, preempted between its rectangles, stays
       one frame, and a catch-up frame right behind another is still a frame of its own.
   frame_pacing.py figures RAW --grid-start NS --period NS --frames N
-      Reads the first N frames after the grid's start as key=value lines: the deviation of each
-      interval between frames from the period, missed frames (an interval of two or more
-      periods counts one less than its periods) and doubled ones (an interval under half a
-      period), each frame's time behind the latest grid point (the deadline it stands for), and
-      the damaged area a frame takes at the server.
+      Reads the first N frames after the grid's start as key=value lines: how many there were,
+      and each frame's time behind the latest grid point (the deadline it stands for).
 
 The clock is CLOCK_MONOTONIC, the one the probes use, so the grid a probe reports applies here.
 """
@@ -127,18 +124,9 @@ def read_figures(received, start, period, frames):
     received = [f for f in received if f[0] > start + period // 2][:frames]
     times = [f[0] for f in received]
     figures = {"server_frames": len(times)}
-    intervals = [b - a for a, b in zip(times, times[1:])]
-    deviation = [abs(d - period) for d in intervals]
-    figures["server_dev_p50_us"] = nearest_rank(deviation, 0.50) / 1e3
-    figures["server_dev_p99_us"] = nearest_rank(deviation, 0.99) / 1e3
-    figures["server_dev_max_us"] = max(deviation, default=0) / 1e3
-    figures["server_missed"] = sum(max(0, round(d / period) - 1) for d in intervals)
-    figures["server_doubled"] = sum(1 for d in intervals if d < period / 2)
     late = [(t - start) % period for t in times]
     figures["server_due_p50_us"] = nearest_rank(late, 0.50) / 1e3
     figures["server_due_p99_us"] = nearest_rank(late, 0.99) / 1e3
-    if all(len(f) > 1 for f in received):
-        figures["server_area_p50_px"] = nearest_rank([f[1] for f in received], 0.50)
     return figures
 
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: first in the normal build,
 # then again with AddressSanitizer and UndefinedBehaviorSanitizer, every finding fatal.
-#   ./scripts/test.sh          both runs, every test: before pushing
+#   ./scripts/test.sh          both runs, every test, then the benchmark suite's own tests (its
+#                              probes for a few ticks, the planted faults) in the bench preset
+#                              (build-bench): before pushing
 #   ./scripts/test.sh --quick  the unit and widget tests of the normal build: before each commit
-#   ./scripts/test.sh --no-sanitizers  every test, in the normal build only
+#   ./scripts/test.sh --no-sanitizers  every test, in the normal build only; no bench preset
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +24,7 @@ if [ "${1:-}" = "--quick" ]; then
     ctest --preset quick
     exit
 fi
-presets=(default asan)
+presets=(default asan bench)
 [ "${1:-}" != "--no-sanitizers" ] || presets=(default)
 for preset in "${presets[@]}"; do
     echo "== $preset build and tests"

@@ -4,7 +4,6 @@
 #include "FocusRing.h"
 #include "Keys.h"
 #include "Unit2.h"
-#include "art/BuiltInIcon.h"
 #include "art/Pictures.h"
 #include "base/PeriodicTimerService.h"
 #include "controls/AccessibleBox.h"
@@ -26,6 +25,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLayout>
 #include <QPainter>
 #include <QScreen>
@@ -149,7 +149,7 @@ void TForm1::buildComponents()
 {
     initPictures();
     setWindowTitle(tr("ぽてまるｽﾛｯﾄ"));
-    setWindowIcon(builtInIcon(Pictures::mainIcon));
+    setWindowIcon(QIcon(QString::fromLatin1(Pictures::mainIcon)));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     DesignedGeometry::setFont(this, interfaceFont(kFontPixels));

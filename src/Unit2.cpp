@@ -2,7 +2,6 @@
 
 #include "AccessibleTexts.h"
 #include "ProgramInfo.h"
-#include "art/BuiltInIcon.h"
 #include "art/Pictures.h"
 #include "controls/IconPicture.h"
 #include "controls/URLLabel.h"
@@ -12,6 +11,7 @@
 #include "zoom/DesignedGeometry.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -35,7 +35,7 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     setWindowTitle(QCoreApplication::translate("TFhelp", "プログラムについて"));
     // A fixed-size tool window: a thin caption with a close box only.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setWindowIcon(builtInIcon(Pictures::aboutIcon));
+    setWindowIcon(QIcon(QString::fromLatin1(Pictures::aboutIcon)));
     new CloseRequests(this);  // its X window destroyed by another client, it closes as by its close box
     DesignedGeometry::setFont(this, interfaceFont(kFontPixels));
     DesignedGeometry::fixSize(this, QSize(kClientWidth, kClientHeight));
@@ -44,7 +44,7 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     DesignedGeometry::place(Image1, QRect(8, 8, 35, 35));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The icon's own 32x32 image, not one made for the screen's ratio.
-    Image1->setPixmap(builtInIcon(Pictures::mainIcon).pixmap(QSize(32, 32), 1.0));
+    Image1->setPixmap(QIcon(QString::fromLatin1(Pictures::mainIcon)).pixmap(QSize(32, 32), 1.0));
 
     OKButton = new QPushButton(QCoreApplication::translate("TFhelp", "O K"), this);
     DesignedGeometry::place(OKButton, QRect(224, 8, 57, 33));

@@ -18,8 +18,8 @@ inline constexpr char sulkSheet[] = ":/art/Sulk.bmp";  // three sulking frames
 inline constexpr char danceSheetA[] = ":/art/DanceA.bmp";  // three dancing frames
 inline constexpr char danceSheetB[] = ":/art/DanceB.bmp";  // three beaming frames
 
-// Two-image icons (32x32 and 16x16, 16 colours, with transparency masks); read them with
-// builtInIcon() (art/BuiltInIcon.h).
+// Two-image icons (32x32 and 16x16, 16 colours, with transparency masks), read by Qt's own ICO
+// reader: QIcon(QString::fromLatin1(Pictures::mainIcon)).
 inline constexpr char mainIcon[] = ":/art/MainIcon.ico";  // the mascot in sunglasses
 inline constexpr char aboutIcon[] = ":/art/AboutIcon.ico";  // the mascot; a small computer at 16x16
 

@@ -31,8 +31,7 @@ StartedApplication::~StartedApplication()
 StartedApplication startApplication(int& argc, char* argv[], const StartUpHooks& hooks)
 {
     StartedApplication started;
-    if (hooks.guards)
-        guardStartUp();
+    guardStartUp();
     if (hooks.beforeDisplay)
         hooks.beforeDisplay();
     // Scale by whole numbers only, so the pixel art stays crisp and every rectangle keeps its place.

@@ -26,7 +26,6 @@ struct StartedApplication {
 // The benchmarks' way into start-up: they time it from outside and plant faults in it. The
 // program itself passes none.
 struct StartUpHooks {
-    bool guards = true;  // guardStartUp() first
     std::function<void()> beforeDisplay;  // before the application object exists
     std::function<void()> afterDisplay;  // once it exists, before the window is built
 };

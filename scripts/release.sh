@@ -73,12 +73,11 @@ xml_escape() { sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g'; }
 {
     echo "    <release version=\"@PROJECT_VERSION@\" date=\"@POTESLOT_RELEASE_DATE@\">"
     echo "      <description>"
-    echo "        <ul>"
+    # A paragraph a change: software centres' validators want a description to open with one.
     for i in "${!english[@]}"; do
-        echo "          <li>$(xml_escape <<<"${english[$i]}")</li>"
-        echo "          <li xml:lang=\"ja\">$(xml_escape <<<"${japanese[$i]}")</li>"
+        echo "        <p>$(xml_escape <<<"${english[$i]}")</p>"
+        echo "        <p xml:lang=\"ja\">$(xml_escape <<<"${japanese[$i]}")</p>"
     done
-    echo "        </ul>"
     echo "      </description>"
     echo "    </release>"
 } >/tmp/release-$$.xml

@@ -162,7 +162,8 @@ if grep -E '^[EWI]: ' "$out/lintian.txt" \
 fi
 
 step "the installed package under Xvfb (debian/tests/control)"
-sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends --no-download "$first/poteslot_${version}_$arch.deb" >/dev/null
+# Its dependencies are all installed by now; apt's --no-download does not take a file of its own.
+sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$first/poteslot_${version}_$arch.deb" >/dev/null
 # Each Test-Command as autopkgtest runs it: from the source tree, with a scratch folder of its own.
 sed -n 's/^Test-Command: //p' debian/tests/control | while read -r test; do
     echo "-- $test"

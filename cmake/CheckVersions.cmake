@@ -11,10 +11,10 @@ macro(disagree what)
     math(EXPR failures "${failures} + 1")
 endmacro()
 
-# "Fri, 18 Dec 2026 12:00:00 +0000" -> 2026-12-18
+# "Fri, 18 Dec 2026 12:00:00 +0000" -> 2026-12-18; "Mon, 04 Jan 2027" (date -R) -> 2027-01-04
 function(rfc2822_day text out)
     set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    if(NOT text MATCHES "^[A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    if(NOT text MATCHES "^[A-Z][a-z][a-z], 0?([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
         set(${out} "(unreadable date: ${text})" PARENT_SCOPE)
         return()
     endif()

@@ -1,7 +1,6 @@
 #include "Unit2.h"
 
 #include "AccessibleTexts.h"
-#include "ProgramInfo.h"
 #include "art/Pictures.h"
 #include "controls/IconPicture.h"
 #include "controls/URLLabel.h"
@@ -57,8 +56,9 @@ TFhelp::TFhelp(QWidget* owner) : QDialog(owner)
     title.setBold(true);
     DesignedGeometry::setFont(Label6, title);
 
-    const QByteArray version = QByteArrayLiteral("Ver." POTESLOT_VERSION_STRING "  1998");
-    Label1 = makeLabel(this, {132, 42}, version.constData());
+    // The game's own version and year, as its About box has always shown them; the releases of
+    // this build (--version) are numbered apart.
+    Label1 = makeLabel(this, {132, 42}, "Ver.2.1  1998");
     Label7 = makeLabel(this, {8, 56}, QT_TRANSLATE_NOOP("TFhelp", "＜遊び方＞"));
     Label7->setWordWrap(true);
     Label2 = makeLabel(this, {8, 72}, QT_TRANSLATE_NOOP("TFhelp", "（１）「Ｇｏ」ボタンでスロットをスタートします。"));

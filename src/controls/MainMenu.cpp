@@ -224,7 +224,16 @@ TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
             m_keyboardCameFrom = before;
     });
     // Mouse presses and Alt reach the widget under the pointer or with the focus, seldom the bar.
-    new EventWatch([this](QObject* watched, QEvent* event) { watchWindow(watched, event); }, this);
+    m_watch = new EventWatch([this](QObject* watched, QEvent* event) { watchWindow(watched, event); }, this);
+}
+
+TMainMenu::~TMainMenu()
+{
+    // While QWidget destroys the bar's own children, events still pass the application's filters
+    // and signals still arrive; by then this is no longer a TMainMenu. The watch and the focus
+    // connection go first, while it still is.
+    delete m_watch;
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 QString TMainMenu::bareText(const QString& text)

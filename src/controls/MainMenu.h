@@ -23,6 +23,7 @@ class TMainMenu : public QMenuBar {
 
 public:
     explicit TMainMenu(QWidget* parent = nullptr);
+    ~TMainMenu() override;
 
     // The keyboard is the menu bar's: after a lone Alt or toggleKeyboardMode.
     bool inKeyboardMode() const { return hasFocus(); }
@@ -57,6 +58,7 @@ private:
     bool passOn(QKeyEvent* event);
 
     QPointer<QWidget> m_keyboardCameFrom;  // where the keyboard goes back to
+    QObject* m_watch = nullptr;  // the application-wide watch for the bar's window
     bool m_moved = false;  // Left or Right since the bar took the keyboard
     bool m_altHeld = false;
 };

@@ -644,6 +644,10 @@ TEST_F(FrozenSessionBus, TheGameStartsWithoutItAndQuits)
         if (named)
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         env.insert(QStringLiteral("POTESLOT_AUTOPLAY"), QStringLiteral("fonts"));
+        // Under AddressSanitizer: what Qt 6.8's desktop services leave of their bus call is then
+        // told by its name (lsan.supp).
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
         Child run(QString::fromUtf8(POTESLOT_AUTOPLAY_PROGRAM), {}, env);
         EXPECT_TRUE(run.finish(kStartUpMs)) << "still starting after " << kStartUpMs / 1000 << " s\n" << run.log();
         expectOrderlyExit(run);

@@ -16,6 +16,7 @@
 #include "platform/ColorToRGB.h"
 #include "platform/Component.h"
 #include "platform/Fonts.h"
+#include "platform/ReaderKeys.h"
 #include "controls/PixelScale.h"
 #include "platform/QuitSignals.h"
 #include "zoom/DesignedGeometry.h"
@@ -396,6 +397,7 @@ void TForm1::About1Click()
     auto dialog = std::make_unique<TFhelp>(this);
     Keys::installInAboutBox(*dialog, *Exit1);
     dialog->exec();
+    deleteOnceTheReaderAnswered(dialog.release());
 }
 
 void TForm1::stopAllTimers()

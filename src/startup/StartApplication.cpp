@@ -5,6 +5,7 @@
 #include "Unit2.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
+#include "platform/ReaderKeys.h"
 #include "platform/WaylandExit.h"
 #include "startup/CommandLine.h"
 #include "startup/DrawingTransport.h"
@@ -19,6 +20,8 @@ StartedApplication::StartedApplication() = default;
 StartedApplication::StartedApplication(StartedApplication&&) noexcept = default;
 StartedApplication::~StartedApplication()
 {
+    if (mainWindow)
+        letTheReaderAnswerHeldKeys();
     mainWindow.reset();
     if (!application)
         return;

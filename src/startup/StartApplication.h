@@ -18,8 +18,9 @@ struct StartedApplication {
 
     StartedApplication();
     StartedApplication(StartedApplication&&) noexcept;
-    // The main window goes first, then the application object, its destruction bounded on
-    // Wayland (WaylandExitWatchdog).
+    // Keys a screen reader still holds are let back first (ReaderKeys). The main window goes
+    // next, then the application object, its destruction bounded on Wayland
+    // (WaylandExitWatchdog).
     ~StartedApplication();
 };
 

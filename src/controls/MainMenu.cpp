@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopedValueRollback>
 #include <QStyleOptionMenuItem>
 
 #include <algorithm>
@@ -253,12 +254,29 @@ void TMainMenu::toggleKeyboardMode()
     // Qt hands the menu bar the keyboard, and takes it back, only on a lone Alt, which the bar
     // watches for on its window: F10 brings the window the events of one.
     QWidget* target = window();
+    const QScopedValueRollback toggling(m_toggling, true);
     QKeyEvent check(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(target, &check);
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(target, &down);
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &up);
+}
+
+bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    // With a screen reader listening, Qt's bridge to it takes each key as it comes and hands a
+    // copy on once the reader has heard it; the copy carries no time of its own. The bar's watch
+    // has seen a lone Alt as it was typed, and would take the copy for another one and give the
+    // keyboard straight back. Only the Alt toggleKeyboardMode sends is meant for it untimed.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) && !m_toggling
+        && QAccessible::isActive()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta) && key->timestamp() == 0)
+            return false;
+    }
+    return QMenuBar::eventFilter(watched, event);
 }
 
 QAction* TMainMenu::accessKeyItem(const QKeyEvent& key) const

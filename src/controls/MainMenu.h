@@ -38,6 +38,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -61,4 +62,5 @@ private:
     QObject* m_watch = nullptr;  // the application-wide watch for the bar's window
     bool m_moved = false;  // Left or Right since the bar took the keyboard
     bool m_altHeld = false;
+    bool m_toggling = false;  // toggleKeyboardMode's own lone Alt on its way
 };

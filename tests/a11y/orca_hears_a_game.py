@@ -13,7 +13,6 @@ Usage: orca_hears_a_game.py PROGRAM OUTPUT_DIR
 
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
@@ -161,6 +160,18 @@ time.sleep(0.5)
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 check(wait_said(r"^ストップ\d " + BUTTON + r"\b", after=before) is not None, "Escape closes it, and the stop buttons are back")
 
+# A lone Alt hands the menu bar the keyboard with Orca on as well (Orca hands each key on to the
+# game only after it has heard it), and Escape gives it back.
+before = len(spoken())
+subprocess.run(["xdotool", "key", "Alt_L"], check=True)
+check(wait_said(r"^終了\b", after=before) is not None, "a lone Alt hands the menu bar the keyboard, 終了 first")
+before = len(spoken())
+subprocess.run(["xdotool", "key", "Right"], check=True)
+check(wait_said(r"^説明\b", after=before) is not None, "the bar keeps the keyboard: Right moves to 説明")
+before = len(spoken())
+subprocess.run(["xdotool", "key", "Escape"], check=True)
+check(wait_said(r"^ストップ\d " + BUTTON + r"\b", after=before) is not None, "Escape gives the keyboard back to the stops")
+
 with open(os.path.join(out_dir, "orca-speech.txt"), "w") as f:
     f.write("\n".join(spoken()) + "\n")
 
@@ -171,38 +182,9 @@ except subprocess.TimeoutExpired:
     pass
 status = game.poll()
 output = open(game_log).read()
-# Qt 6.4's screen-reader bridge holds a copy of each key event while a screen reader that
-# listens to keys (Orca does) decides whether to take it, and its destructor frees none it still
-# holds. When the game quits on Ctrl+Q before Orca has answered for its last keys, LeakSanitizer
-# reports those copies: QKeyEvents (88 bytes each) from QtGui, one for each key of the chord still
-# waiting (Ctrl+Q: at most its presses and releases), and with them the events' texts where the
-# keys have one (small QStrings, from QtCore's QArrayData::allocate), in about two of five
-# sanitizer runs here. The process then ends with the sanitizer's status (1, or SIGABRT with
-# abort_on_error). That report alone is kept (printed, and beside the screenshots) rather than
-# failed on; any other leak, error or status still fails.
-def only_the_bridges_key_copies(text):
-    blocks = re.findall(r"^(Direct|Indirect) leak of (\d+) byte\(s\) in (\d+) object\(s\).*\n((?:    #.*\n?)+)", text, re.M)
-    direct = [b for b in blocks if b[0] == "Direct"]
-    indirect = [b for b in blocks if b[0] == "Indirect"]
-    if len(direct) != 1 or len(indirect) > 1:
-        return False
-    _, size, copies, stack = direct[0]
-    copies = int(copies)
-    key_copies = (1 <= copies <= 4 and int(size) == 88 * copies
-                  and re.search(r"#1 0x[0-9a-f]+ +(in \S+ )?\(/\S*libQt6Gui\.so\.6\+0x[0-9a-f]+\)", stack))
-    their_texts = all(int(b[2]) <= copies and int(b[1]) <= 64 * int(b[2])
-                      and "QArrayData::allocate" in b[3].split("\n")[1] for b in indirect)
-    return bool(key_copies) and their_texts
-
-
-qt_key_event_leak = (status in (1, -signal.SIGABRT) and "ERROR: AddressSanitizer" not in output
-                     and "runtime error" not in output and only_the_bridges_key_copies(output))
-if qt_key_event_leak:
-    with open(os.path.join(out_dir, "orca-game-leak.txt"), "w") as f:
-        f.write(output)
-    print("note: LeakSanitizer at the game's exit, kept in orca-game-leak.txt:\n" + output[-6000:])
-check(status == 0 or qt_key_event_leak, "Ctrl+Q ends the program with status 0 (status %s)" % status)
-if status not in (0, None) and not qt_key_event_leak:
+# The keys Orca still holds at the quit are let back first: a sanitized run reports no leak of them.
+check(status == 0, "Ctrl+Q ends the program with status 0 (status %s)" % status)
+if status != 0:
     print(output[-3000:])
 stop_all()
 if failures:

@@ -396,16 +396,9 @@ bool screenReaderIsStuck(const std::string& sessionAddress, const std::string& a
             if (const Probe got = session.call(busCall(session.nextSerial(), "NameHasOwner", {"org.a11y.Bus"}), &there);
                 got != Probe::Answered || !there.boolean())
                 return got == Probe::Answered ? Probe::CannotTry : got;
-            Reply on;
-            if (const Probe got = session.call(methodCall(session.nextSerial(), "org.a11y.Bus", "/org/a11y/bus",
-                                                          "org.freedesktop.DBus.Properties", "Get",
-                                                          {"org.a11y.Status", "ScreenReaderEnabled"}),
-                                               &on);
-                got != Probe::Answered)
-                return got;
-            // No screen reader on: Qt's bridge stays idle and asks the registry nothing.
-            if (!on.boolean() && std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") == nullptr)
-                return Probe::CannotTry;
+            // Whether or not a screen reader is said to be on: Qt's bridge may talk to the
+            // registry all the same (it also goes by the bus's IsEnabled, and by the bus's
+            // address on the X screen), and it follows the settings as they change.
             Reply bus;
             if (const Probe got = session.call(
                     methodCall(session.nextSerial(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"), &bus);

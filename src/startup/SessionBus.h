@@ -13,11 +13,12 @@
 // and for a kind of address this cannot try.
 bool sessionBusIsSilent(const std::string& address, std::chrono::milliseconds within);
 
-// Whether a screen reader is on and its registry takes no call within the time: the registry
+// Whether a screen reader's registry is there but takes no call within the time: the registry
 // (or its bus, or the launcher on the session bus that tells where that bus is) stopped or hung.
-// Qt's bridge would wait on it on the GUI thread, with no limit of the game's own. The screen
+// Qt's bridge would wait on it on the GUI thread, with no limit of the game's own, whenever the
+// screen reader's bus runs, whether a screen reader is said to be on yet or not. The screen
 // reader's bus is the one at `accessibilityAddress` (AT_SPI_BUS_ADDRESS) when given, otherwise
-// the one the launcher on the session bus names. False when no screen reader is on, when none
-// can be reached, and when it answers.
+// the one the launcher on the session bus names. False when no such bus can be reached, and
+// when its registry answers.
 bool screenReaderIsStuck(const std::string& sessionAddress, const std::string& accessibilityAddress,
                          std::chrono::milliseconds within);

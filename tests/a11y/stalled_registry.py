@@ -3,10 +3,12 @@
 it (as when a screen reader runs) and the screen reader said to be on, its registry stopped by
 SIGSTOP. Qt's bridge would wait on the registry on the GUI thread for as long as the bus library
 lets it: the game goes without it, so its window answers the keys (F1 opens the About box), and
-a SIGTERM ends it promptly, with status 0.
+a SIGTERM ends it promptly, with status 0. With --reader-off the screen reader is not said to be
+on: Qt 6.8's bridge talks to the registry all the same (it finds the bus's address on the X
+screen), and the game must not freeze there either.
 
 Runs on a private Xvfb display (tests/support/private_xvfb.sh) inside a private D-Bus session
-(dbus-run-session). Usage: stalled_registry.py PROGRAM
+(dbus-run-session). Usage: stalled_registry.py PROGRAM [--reader-off]
 """
 
 import os
@@ -24,7 +26,7 @@ os.environ.pop("WAYLAND_DISPLAY", None)
 os.environ.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
 
 start_accessibility_bus()
-for setting in ("IsEnabled", "ScreenReaderEnabled"):
+for setting in () if "--reader-off" in sys.argv else ("IsEnabled", "ScreenReaderEnabled"):
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                     "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:" + setting,
                     "variant:boolean:true"], check=True, capture_output=True)

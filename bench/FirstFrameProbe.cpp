@@ -17,9 +17,6 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
-// Waits until the display server has handled every request sent so far, the picture included.
 void syncWithDisplay()
 {
 #if defined(BENCH_HAVE_XCB)
@@ -31,8 +28,6 @@ void syncWithDisplay()
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 #endif
 }
-
-}  // namespace
 
 FirstFrameProbe::FirstFrameProbe(std::int64_t launchNs) : m_launchNs(launchNs)
 {

@@ -19,6 +19,10 @@ private:
     bool m_done = false;
 };
 
+// Waits until the display server has handled every request sent so far, the picture included.
+// Nothing on a platform other than X11.
+void syncWithDisplay();
+
 // Peak and current resident memory and the private (unique) part, from /proc, as key=value lines.
 void reportMemory();
 

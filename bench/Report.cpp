@@ -1,8 +1,8 @@
 // bench_report: turns the probes' key=value files into the table of goals.
 //   bench_report RESULTS_DIR
 // RESULTS_DIR holds machine.txt and the runs: run1/, run2/, ... each with ir.txt (instructions per
-// tick at each zoom and of a start-up, ours twice and BL-UI's) and idle/ with the start-ups
-// (startup), the spinning windows at each zoom Z (app.zZ, twin.zZ, ui.zZ, each with its own X
+// tick at each zoom, the process's and its X server's, and of a start-up, ours twice and BL-UI's)
+// and idle/ with the start-ups (startup), the spinning windows at each zoom Z (app.zZ, twin.zZ, ui.zZ, each with its own X
 // server's CPU, and server_app.zZ, server_twin.zZ, server_ui.zZ as that server saw them), BL-floor twice beside them (floor.zZ,
 // floor2.zZ), the rest windows beside the 1x set (rest_app, rest_qt) and the 1x set alone
 // (alone_app, alone_twin, alone_ui), all .txt. A directory with no runs is read as one run (the
@@ -394,9 +394,16 @@ int main(int argc, char** argv)
                  1.0);
         row("↳ of it the X server's", when, series(app, "server_cpu_10s_ms"), series(ui, "server_cpu_10s_ms"), "BL-UI",
             "ms", Goal::None, 0);
-        row("Instructions per tick (callgrind, whole process)", when, series("ir", "app_z" + zs + "_ir_per_tick"),
-            series("ir", "ui_z" + zs + "_ir_per_tick"), "BL-UI", "", Goal::AtMost, 1.0,
-            AA{series("ir", "app_z" + zs + "_ir_per_tick"), series("ir", "twin_z" + zs + "_ir_per_tick"), "ぽてまる"});
+        // Both under callgrind over the same drawn ticks: the process, every thread, and its X server.
+        const std::string ir = "_z" + zs + "_ir_per_tick";
+        row("Instructions per tick, the process and its X server (callgrind)", when, series("ir", "app" + ir),
+            series("ir", "ui" + ir), "BL-UI", "", Goal::AtMost, 1.0,
+            AA{series("ir", "app" + ir), series("ir", "twin" + ir), "ぽてまる"});
+        for (const auto& [share, key] : {std::pair{"process's", "_client"}, std::pair{"X server's", "_server"}}) {
+            const std::string k = "_z" + zs + key + "_ir_per_tick";
+            row(std::string("↳ of it the ") + share, when, series("ir", "app" + k), series("ir", "ui" + k), "BL-UI",
+                "", Goal::None, 0);
+        }
         spinning("Deadline to the frame at the X server p50", "idle/server_", "server_due_p50_us", "µs", 1.0);
         // The tick's wake-up on the thread the timer wakes, against the kernel's own floor beside
         // it; the floor's A/A is a second floor in the same seconds.

@@ -22,7 +22,8 @@
 # - Once a run, the 1x set alone on one processor and the X servers on another, as on a desktop:
 #   the wake-ups a tick costs.
 # - The instructions per tick and per start-up under callgrind (ours twice, as the A/A) run after
-#   the timed ones, never beside them.
+#   the timed ones, never beside them; a tick's are the process's and those of its X server, a
+#   private Xvfb under callgrind too (count-instructions.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -86,6 +86,7 @@ void measureRest(int seconds, long serviceTid)
         const long guiWakeups = bench::threadVoluntarySwitches(gui) - guiBefore;
         const long serviceWakeups = serviceTid ? bench::threadVoluntarySwitches(serviceTid) - serviceBefore : 0;
         bench::result("rest_s", static_cast<double>(wall) / 1e9);
+        bench::resultWindow(wallBefore, wallBefore + wall);
         bench::result("rest_cpu_10s_ms", static_cast<double>(cpu) / 1e6 * 10e9 / static_cast<double>(wall));
         bench::result("rest_gui_wakeups", static_cast<double>(guiWakeups));
         if (serviceTid)

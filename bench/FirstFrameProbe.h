@@ -28,4 +28,4 @@ void reportMemory();
 
 // Rest: the process's CPU time and the wake-ups of the GUI thread (and of the timer service's
 // thread, when serviceTid is not 0) over the given time with the event loop running, then quits.
-void measureRest(int seconds, long serviceTid);
+void measureRest(int seconds, long serviceTid, int afterSeconds);

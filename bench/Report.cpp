@@ -474,11 +474,11 @@ int main(int argc, char** argv)
     startup("Start-up to first frame (warm, median of its runs)", "idle/startup", "startup_ms", "ms", ident);
     startup("Instructions of a start-up, to first frame and exit (callgrind)", "ir", "startup_ir", "M", millions);
     startup("Peak RSS at first frame", "idle/startup", "rss_peak_kb", "KiB", ident);
-    // At rest, over the time that follows a game: nothing of ours wakes, and the CPU is what
-    // BL-UI's window takes. The wake-ups are those of the whole time, the CPU per 10 s of it.
-    const auto restS = spread(series("idle/rest_app", "rest_s"));
-    const std::string rest
-        = restS ? std::to_string(std::lround(restS->median)) + " s after a game" : std::string("after a game");
+    // At rest, a minute after a game: nothing of ours wakes, and the CPU is what BL-UI's window
+    // takes. The wake-ups are those of the whole window read, the CPU per 10 s of it.
+    const auto restAfter = spread(series("idle/rest_app", "rest_after_s"));
+    const std::string rest = restAfter ? std::to_string(std::lround(restAfter->median)) + " s after a game"
+                                       : std::string("after a game");
     row("CPU at rest, per 10 s", rest, series("idle/rest_app", "rest_cpu_10s_ms"),
         series("idle/rest_qt", "rest_cpu_10s_ms"), "BL-UI's window", "ms", Goal::AtMost, 1.0, {}, Floor{0.2});
     row("GUI-thread wake-ups at rest", rest, series("idle/rest_app", "rest_gui_wakeups"),

@@ -12,9 +12,10 @@
 #   them, each on its own phase of one shared 30 ms grid (3.75 ms or more apart), so their
 #   wake-ups never coincide. The twin against ours is the A/A row of every spinning figure; the
 #   two floors against each other are the floor's own. A figure is the median of the runs.
-# - Beside each whole run, from its start, the rest probes: the program plays one game, then
-#   it and BL-UI's window are read over the 60 s that follow (BENCH_REST sets them), doing
-#   nothing at all, on an X server of their own where no other window comes or goes.
+# - Beside each whole run, from its start, the rest probes: the program plays one game, is left
+#   alone for a minute (BENCH_REST_AFTER, 60 s), and then it and BL-UI's window, left as long, are
+#   read over 10 s (BENCH_REST), doing nothing at all, on an X server of their own where no
+#   other window comes or goes.
 # - Every window runs on a private Xvfb that this script starts (-displayfd), each spinning one on
 #   a server of its own whose CPU is counted with it, so a frame is one the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events. The pointer is parked
@@ -47,7 +48,8 @@ bin=$build/bench
 results=${BENCH_RESULTS:-$build/results}
 runs=${BENCH_RUNS:-5}
 ticks=${BENCH_TICKS:-500}
-rest=${BENCH_REST:-60}
+rest=${BENCH_REST:-10}
+rest_after=${BENCH_REST_AFTER:-60}
 other_max=${BENCH_OTHER_MAX_PCT:-10}
 read -r -a zooms <<<"${BENCH_ZOOMS:-1 4}"
 rm -rf "$results"
@@ -137,7 +139,7 @@ rest_start() { # DIR
     for which in app qt; do
         program=$bin/bench_app
         [ "$which" = qt ] && program=$bin/bench_bl_qt
-        DISPLAY=${xdisp[rest]} timeout $((rest + 60)) "$program" --rest "$rest" \
+        DISPLAY=${xdisp[rest]} timeout $((rest_after + rest + 60)) "$program" --rest "$rest" --rest-after "$rest_after" \
             >"$1/rest_$which.txt" 2>"$1/rest_$which.txt.log" &
         rest_pids+=($!)
     done
@@ -212,8 +214,8 @@ startups() { # DIR
 }
 
 run_s=$((${#zooms[@]} * (ticks * 30 / 1000 + 3) + ticks * 30 / 1000 + 3 + 10))
-[ "$run_s" -lt $((rest + 5)) ] && run_s=$((rest + 5))
-echo "== $runs runs of $ticks ticks at zoom ${zooms[*]}, the start-ups, the set alone and ${rest} s at rest"
+[ "$run_s" -lt $((rest_after + rest + 5)) ] && run_s=$((rest_after + rest + 5))
+echo "== $runs runs of $ticks ticks at zoom ${zooms[*]}, the start-ups, the set alone and ${rest} s at rest ${rest_after} s after a game"
 echo "   (about $((runs * run_s)) s)"
 for r in $(seq "$runs"); do
     rest_start "$results/run$r/idle"

@@ -1,6 +1,7 @@
 // bench_app: the program's own start-up and rest, for comparison with BL-UI's window (bench_bl_qt).
 //   bench_app --first-frame LAUNCH_NS   start as the program does, time the first frame, exit
-//   bench_app --rest SECONDS            start, play one losing game, then rest and measure
+//   bench_app --rest SECONDS [--rest-after S]
+//                                       start, play one losing game, leave it S s, then measure
 // The start-up is the program's own, startApplication() as main calls it, with the probe's
 // options kept from it. BENCH_FAULT=slowstart|bloat plants a start-up fault,
 // BENCH_FAULT=restless one at rest (see ProbeSupport.h).
@@ -71,8 +72,9 @@ int main(int argc, char** argv)
 {
     const std::int64_t launchNs = bench::option(argc, argv, "--first-frame", 0);
     const int restSeconds = static_cast<int>(bench::option(argc, argv, "--rest", 0));
+    const int restAfter = static_cast<int>(bench::option(argc, argv, "--rest-after", 0));
     if (launchNs == 0 && restSeconds == 0) {
-        std::fprintf(stderr, "usage: bench_app --first-frame LAUNCH_NS | --rest SECONDS\n");
+        std::fprintf(stderr, "usage: bench_app --first-frame LAUNCH_NS | --rest SECONDS [--rest-after SECONDS]\n");
         return 2;
     }
     if (restSeconds > 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -111,6 +113,6 @@ int main(int argc, char** argv)
         form.MMTimer1->setOnTimer([&form](QObject*) { QMetaObject::invokeMethod(&form, [&form] { form.update(); }); });
         form.MMTimer1->setEnabled(true);
     }
-    measureRest(restSeconds, serviceTid);
+    measureRest(restSeconds, serviceTid, restAfter);
     return 0;
 }

@@ -17,9 +17,6 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
-// Waits until the display server has handled every request sent so far, the picture included.
 void syncWithDisplay()
 {
 #if defined(BENCH_HAVE_XCB)
@@ -31,8 +28,6 @@ void syncWithDisplay()
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 #endif
 }
-
-}  // namespace
 
 FirstFrameProbe::FirstFrameProbe(std::int64_t launchNs) : m_launchNs(launchNs)
 {
@@ -71,12 +66,16 @@ void reportMemory()
     bench::result("uss_kb", static_cast<double>(clean >= 0 && dirty >= 0 ? clean + dirty : -1));
 }
 
-void measureRest(int seconds, long serviceTid)
+void measureRest(int seconds, long serviceTid, int afterSeconds)
 {
     const long gui = bench::currentTid();
     // The rest is timed from a thread of the harness, so that the window's own threads are not
     // woken even to end it: the figures are taken first, then the GUI thread is told to quit.
     std::thread watch([=] {
+        // What the window still does in the time right after its last paint (Qt's caches let go
+        // of what they hold then) is not the rest a player leaves it in: the window is read once
+        // that time has passed.
+        bench::sleepUntilNs(bench::nowNs() + std::int64_t(afterSeconds) * 1'000'000'000);
         const long guiBefore = bench::threadVoluntarySwitches(gui);
         const long serviceBefore = serviceTid ? bench::threadVoluntarySwitches(serviceTid) : 0;
         // The window's CPU only: this thread's own wake-up at the end of the sleep, and its
@@ -90,7 +89,9 @@ void measureRest(int seconds, long serviceTid)
         const std::int64_t wall = bench::nowNs() - wallBefore;
         const long guiWakeups = bench::threadVoluntarySwitches(gui) - guiBefore;
         const long serviceWakeups = serviceTid ? bench::threadVoluntarySwitches(serviceTid) - serviceBefore : 0;
+        bench::result("rest_after_s", afterSeconds);
         bench::result("rest_s", static_cast<double>(wall) / 1e9);
+        bench::resultWindow(wallBefore, wallBefore + wall);
         bench::result("rest_cpu_10s_ms", static_cast<double>(cpu) / 1e6 * 10e9 / static_cast<double>(wall));
         bench::result("rest_gui_wakeups", static_cast<double>(guiWakeups));
         if (serviceTid)

@@ -19,9 +19,13 @@ private:
     bool m_done = false;
 };
 
+// Waits until the display server has handled every request sent so far, the picture included.
+// Nothing on a platform other than X11.
+void syncWithDisplay();
+
 // Peak and current resident memory and the private (unique) part, from /proc, as key=value lines.
 void reportMemory();
 
 // Rest: the process's CPU time and the wake-ups of the GUI thread (and of the timer service's
 // thread, when serviceTid is not 0) over the given time with the event loop running, then quits.
-void measureRest(int seconds, long serviceTid);
+void measureRest(int seconds, long serviceTid, int afterSeconds);

@@ -150,6 +150,12 @@ void resultExact(const std::string& key, std::int64_t value)
     std::fflush(stdout);
 }
 
+void resultWindow(std::int64_t startNs, std::int64_t endNs)
+{
+    resultExact("window_start_ns", startNs);
+    resultExact("window_end_ns", endNs);
+}
+
 const std::string& plantedFault()
 {
     static const std::string fault = [] {

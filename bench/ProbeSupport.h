@@ -62,6 +62,9 @@ void result(const std::string& key, double value);
 void result(const std::string& key, const std::string& value);
 // A whole number written in full, for clock readings that "%g" would round.
 void resultExact(const std::string& key, std::int64_t value);
+// The stretch of the monotonic clock the figures were measured over, for bench.sh's reading of
+// how busy the cores were meanwhile with work not the suite's (busy_cores.py).
+void resultWindow(std::int64_t startNs, std::int64_t endNs);
 
 // The fault planted in this run of a probe, from the environment variable BENCH_FAULT (empty for
 // none). Only the probes read it, never the program, so that each check of the suite can be

@@ -1,11 +1,13 @@
 // bench_report: turns the probes' key=value files into the table of goals.
 //   bench_report RESULTS_DIR
 // RESULTS_DIR holds machine.txt and the runs: run1/, run2/, ... each with ir.txt (instructions per
-// tick at each zoom and of a start-up, ours twice and BL-UI's) and idle/ with the start-ups
-// (startup), the spinning windows at each zoom Z (app.zZ, twin.zZ, ui.zZ, each with its own X
+// tick at each zoom, the process's and its X server's, and of a start-up, ours twice and BL-UI's)
+// and idle/ with the start-ups (startup), the spinning windows at each zoom Z (app.zZ, twin.zZ, ui.zZ, each with its own X
 // server's CPU, and server_app.zZ, server_twin.zZ, server_ui.zZ as that server saw them), BL-floor twice beside them (floor.zZ,
-// floor2.zZ), the rest windows beside the 1x set (rest_app, rest_qt) and the 1x set alone
-// (alone_app, alone_twin, alone_ui), all .txt. A directory with no runs is read as one run (the
+// floor2.zZ), the rest windows beside the run (rest_app, rest_qt) and the 1x set alone
+// (alone_app, alone_twin, alone_ui), all .txt; each window's figures with how busy its cores were
+// with other work (other_work_pct), and a run whose window had more than machine.txt allows
+// (other_work_max_pct) left out of the rows that read it. A directory with no runs is read as one run (the
 // suite's own fault tests write one).
 //
 // Each figure is the median over the runs, with its range; a ratio is taken run by run, ours
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +37,9 @@ using Figures = std::map<std::string, std::string>;
 std::string g_dir;
 std::vector<std::string> g_runs;  // the run folders, or just the results folder
 std::map<std::string, Figures> g_files;
+// The most other work, in percent of one core, that a probe's window may have shared its cores
+// with (machine.txt); below zero, none is dropped.
+double g_otherMax = -1;
 
 const Figures& fileAt(const std::string& path)
 {
@@ -66,6 +72,11 @@ std::optional<double> number(const Figures& f, const std::string& key)
 // One figure over the runs: one value a run, missing where that run has none.
 using Series = std::vector<std::optional<double>>;
 
+// What a run reads whose window shared its cores with more other work than g_otherMax: every row
+// it is part of leaves that run out (see row()).
+constexpr double kShared = std::numeric_limits<double>::quiet_NaN();
+bool isShared(const std::optional<double>& v) { return v && std::isnan(*v); }
+
 // The figure in every run; a file no run has is read once from the results folder itself
 // (start-up, growth: figures that are medians of their own).
 Series series(const std::string& name, const std::string& key)
@@ -73,8 +84,10 @@ Series series(const std::string& name, const std::string& key)
     Series s;
     bool any = false;
     for (const std::string& run : g_runs) {
-        s.push_back(number(fileAt(run + "/" + name), key));
-        any = any || !fileAt(run + "/" + name).empty();
+        const Figures& f = fileAt(run + "/" + name);
+        const auto other = number(f, "other_work_pct");
+        s.push_back(g_otherMax >= 0 && other && *other > g_otherMax ? kShared : number(f, key));
+        any = any || !f.empty();
     }
     if (!any)
         return {number(fileAt(g_dir + "/" + name), key)};
@@ -230,9 +243,9 @@ std::optional<double> aaSpread(const AA& aa, bool plus)
     return widest;
 }
 
-void printRow(const std::string& figure, const std::string& when, const Series& ours, const Series& base,
-              const std::string& baseName, const std::string& unit, bool plus, const std::string& goalColumn,
-              const std::string& verdict)
+void printRow(const std::string& figure, const std::string& when, const std::string& runs, const Series& ours,
+              const Series& base, const std::string& baseName, const std::string& unit, bool plus,
+              const std::string& goalColumn, const std::string& verdict)
 {
     const Series ratio = pairwise(
         ours, base, [plus](double o, double b) { return plus ? std::optional<double>(o - b) : ratioOf(o, b); });
@@ -242,19 +255,43 @@ void printRow(const std::string& figure, const std::string& when, const Series& 
     std::string ratioColumn = r ? format(r, "") : "—";
     if (r && plus)
         ratioColumn = (r->median >= 0 ? "+" : "") + ratioColumn;
-    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", figure.c_str(), when.c_str(),
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", figure.c_str(), when.c_str(), runs.c_str(),
                 format(spread(ours), unit).c_str(), baseColumn.c_str(), ratioColumn.c_str(), goalColumn.c_str(),
                 verdict.c_str());
+}
+
+// The runs a row keeps: a run in which any of its figures' windows shared the cores is left out
+// of all of them, so that what is compared still ran side by side. Returns the Runs column.
+std::string dropShared(std::vector<Series*> all)
+{
+    const std::size_t runs = g_runs.size();
+    std::vector<bool> shared(runs, false);
+    for (const Series* s : all)
+        for (std::size_t i = 0; s->size() == runs && i < runs; ++i)
+            shared[i] = shared[i] || isShared((*s)[i]);
+    const auto dropped = static_cast<std::size_t>(std::count(shared.begin(), shared.end(), true));
+    if (dropped == 0)
+        return std::to_string(runs);
+    for (Series* s : all) {
+        if (s->size() != runs)
+            continue;  // one figure standing for every run, or none
+        Series kept;
+        for (std::size_t i = 0; i < runs; ++i)
+            if (!shared[i])
+                kept.push_back((*s)[i]);
+        *s = kept;
+    }
+    return std::to_string(runs - dropped) + " (" + std::to_string(dropped) + " dropped)";
 }
 
 // One row, and its A/A row beneath it where one is given. A floor, where one is given: below it
 // both figures are the harness's own noise, so a ratio of them means nothing, and a run where
 // ours is under the floor holds whatever the ratio; the goal column names the floor and the
 // verdict says when it decided.
-void row(const std::string& figure, const std::string& when, const Series& ours, const Series& base,
-         const std::string& baseName, const std::string& unit, Goal goal, double limit, const AA& aa = {},
-         Floor floor = {})
+void row(const std::string& figure, const std::string& when, Series ours, Series base, const std::string& baseName,
+         const std::string& unit, Goal goal, double limit, AA aa = {}, Floor floor = {})
 {
+    const std::string runs = dropShared({&ours, &base, &aa.first, &aa.second});
     const bool plus = goal == Goal::Plus;
     std::string verdict;
     if (goal != Goal::None) {
@@ -311,9 +348,9 @@ void row(const std::string& figure, const std::string& when, const Series& ours,
     std::string goalColumn = text;
     if (floor.value > 0)
         goalColumn += " (or ours ≤ " + format(floor.value) + " " + unit + ": floor)";
-    printRow(figure, when, ours, base, baseName, unit, plus, goalColumn, verdict);
+    printRow(figure, when, runs, ours, base, baseName, unit, plus, goalColumn, verdict);
     if (!aa.name.empty())
-        printRow("↳ A/A", when, aa.first, aa.second, aa.name + ", twice", unit, plus, "—", "");
+        printRow("↳ A/A", when, runs, aa.first, aa.second, aa.name + ", twice", unit, plus, "—", "");
 }
 
 std::vector<std::string> runFolders(const std::string& dir)
@@ -350,10 +387,17 @@ int main(int argc, char** argv)
         const auto it = machine.find(key);
         return it == machine.end() ? std::string("?") : it->second;
     };
+    if (const auto max = number(machine, "other_work_max_pct"))
+        g_otherMax = *max;
     std::printf("Machine: %s, %s; %s cores (nproc), Linux %s, Qt %s; %s; load average before the run: %s. "
-                "Each figure: the median of %zu interleaved run(s) [its range].\n\n",
+                "Each figure: the median of %zu interleaved run(s) [its range]",
                 m("os").c_str(), m("cpu").c_str(), m("nproc").c_str(), m("kernel").c_str(), m("qt").c_str(),
                 m("date").c_str(), m("loadavg").c_str(), g_runs.size());
+    if (g_otherMax >= 0)
+        std::printf("; a run is left out of a row where, in one of its windows, other work took more than %s %% "
+                    "of one core of cores %s (Runs: those kept)",
+                    format(g_otherMax).c_str(), m("cpus").c_str());
+    std::printf(".\n\n");
     const auto nameFault = [&](const std::string& name, const char* key) {
         for (const std::string& run : g_runs) {
             const Figures& f = fileAt(run + "/" + name);
@@ -370,8 +414,8 @@ int main(int argc, char** argv)
     for (const char* probe : {"rest_app", "startup"})
         nameFault(std::string("idle/") + probe, "fault");
     nameFault("ir", "fault");
-    std::printf("| Figure | When | ぽてまる | Yardstick | Ratio | Goal | Verdict |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| Figure | When | Runs | ぽてまる | Yardstick | Ratio | Goal | Verdict |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
 
     for (int z = 1; z <= 4; ++z) {
         const std::string zs = std::to_string(z);
@@ -394,9 +438,16 @@ int main(int argc, char** argv)
                  1.0);
         row("↳ of it the X server's", when, series(app, "server_cpu_10s_ms"), series(ui, "server_cpu_10s_ms"), "BL-UI",
             "ms", Goal::None, 0);
-        row("Instructions per tick (callgrind, whole process)", when, series("ir", "app_z" + zs + "_ir_per_tick"),
-            series("ir", "ui_z" + zs + "_ir_per_tick"), "BL-UI", "", Goal::AtMost, 1.0,
-            AA{series("ir", "app_z" + zs + "_ir_per_tick"), series("ir", "twin_z" + zs + "_ir_per_tick"), "ぽてまる"});
+        // Both under callgrind over the same drawn ticks: the process, every thread, and its X server.
+        const std::string ir = "_z" + zs + "_ir_per_tick";
+        row("Instructions per tick, the process and its X server (callgrind)", when, series("ir", "app" + ir),
+            series("ir", "ui" + ir), "BL-UI", "", Goal::AtMost, 1.0,
+            AA{series("ir", "app" + ir), series("ir", "twin" + ir), "ぽてまる"});
+        for (const auto& [share, key] : {std::pair{"process's", "_client"}, std::pair{"X server's", "_server"}}) {
+            const std::string k = "_z" + zs + key + "_ir_per_tick";
+            row(std::string("↳ of it the ") + share, when, series("ir", "app" + k), series("ir", "ui" + k), "BL-UI",
+                "", Goal::None, 0);
+        }
         spinning("Deadline to the frame at the X server p50", "idle/server_", "server_due_p50_us", "µs", 1.0);
         // The tick's wake-up on the thread the timer wakes, against the kernel's own floor beside
         // it; the floor's A/A is a second floor in the same seconds.
@@ -423,13 +474,17 @@ int main(int argc, char** argv)
     startup("Start-up to first frame (warm, median of its runs)", "idle/startup", "startup_ms", "ms", ident);
     startup("Instructions of a start-up, to first frame and exit (callgrind)", "ir", "startup_ir", "M", millions);
     startup("Peak RSS at first frame", "idle/startup", "rss_peak_kb", "KiB", ident);
-    // At rest after a game: nothing of ours wakes, and the CPU is what BL-UI's window takes.
-    row("CPU over 10 s at rest", "rest", series("idle/rest_app", "rest_cpu_10s_ms"),
+    // At rest, a minute after a game: nothing of ours wakes, and the CPU is what BL-UI's window
+    // takes. The wake-ups are those of the whole window read, the CPU per 10 s of it.
+    const auto restAfter = spread(series("idle/rest_app", "rest_after_s"));
+    const std::string rest = restAfter ? std::to_string(std::lround(restAfter->median)) + " s after a game"
+                                       : std::string("after a game");
+    row("CPU at rest, per 10 s", rest, series("idle/rest_app", "rest_cpu_10s_ms"),
         series("idle/rest_qt", "rest_cpu_10s_ms"), "BL-UI's window", "ms", Goal::AtMost, 1.0, {}, Floor{0.2});
-    row("GUI-thread wake-ups over 10 s at rest", "rest", series("idle/rest_app", "rest_gui_wakeups"),
+    row("GUI-thread wake-ups at rest", rest, series("idle/rest_app", "rest_gui_wakeups"),
         series("idle/rest_qt", "rest_gui_wakeups"), "BL-UI's window", "", Goal::Equal, 0);
-    row("Timer-thread wake-ups over 10 s at rest", "rest", series("idle/rest_app", "rest_service_wakeups"), none(),
-        "", "", Goal::Equal, 0);
+    row("Timer-thread wake-ups at rest", rest, series("idle/rest_app", "rest_service_wakeups"), none(), "", "",
+        Goal::Equal, 0);
 
     std::printf("\n%d of %d goals hold in every run, %d more inside the noise.", g_held, g_goals, g_noise);
     if (!g_missed.empty()) {

@@ -1,7 +1,7 @@
 // bench_spin: the main window spinning against BL-UI.
 //   bench_spin app|ui [--ticks N] [--phase-us P] [--cpu-from K] [--cpu-ticks M] [--title T]
 //                     [--settle-ms S] [--zoom Z] [--ir-from K] [--ir-ticks M] [--top]
-//                     [--server-pid PID]
+//                     [--server-pid PID] [--ir-server-pid PID]
 // "app" is the real TForm1 after "Go": MMTimer1 ticks on the timer service's thread,
 // TimerActive hands each tick to the GUI thread as a queued call, the game's spinTick draws the
 // three reels and the client area repaints. "ui" is BL-UI: a Qt::PreciseTimer QTimer of 30 ms
@@ -15,11 +15,14 @@
 // at that zoom, repainting the same n x reel rectangles (BaselineWindow). Under callgrind
 // the instructions of the whole process, every thread, are counted over M drawn ticks from the
 // K-th (--ir-from, --ir-ticks): the counts are dumped at both ends of the window, the second part
-// being the window. BENCH_FAULT=earlywork plants work on another thread before the first tick.
+// being the window. The X server, when it runs under callgrind too (--ir-server-pid), has its
+// counts dumped at the same two ends (see InstructionWindow). BENCH_FAULT=earlywork plants work
+// on another thread before the first tick.
 // --server-pid names the X server this window alone draws on, whose CPU is counted with the
 // process's. --top puts the window at the top right, for a third window beside the pair (bench.sh
 // runs the program's twin there).
 #include "BaselineReels.h"
+#include "FirstFrameProbe.h"
 #include "GridFigures.h"
 #include "ProbeSupport.h"
 #include "TickRecorder.h"
@@ -40,6 +43,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -74,10 +78,13 @@ void plantEarlyWork()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// The drawn ticks over which callgrind counts: outside valgrind the requests do nothing.
+// The drawn ticks over which callgrind counts: outside valgrind the requests do nothing. With the
+// X server under callgrind as well, its counts are dumped at each end too, once it has handled
+// everything sent before that end: the server's window then holds the work of the requests the
+// process's window sent, and one round trip more.
 class InstructionWindow {
 public:
-    InstructionWindow(int from, int ticks) : m_from(from), m_ticks(ticks) {}
+    InstructionWindow(int from, int ticks, long serverPid) : m_from(from), m_ticks(ticks), m_serverPid(serverPid) {}
 
     // On the GUI thread, each time a tick has been drawn.
     void drawn()
@@ -87,10 +94,15 @@ public:
         // A dump starts the window: it empties every thread's counts, where a zeroing request
         // empties only the calling thread's, and the rest (Qt's bus thread starting up, the timer
         // thread's first ticks) would be counted as the window's.
-        if (drawn == m_from)
+        // The process's dump comes after the server's at the start and before it at the end, so
+        // that the round trip and the control command are outside the process's window.
+        if (drawn == m_from) {
+            dumpServerCounts();
             CALLGRIND_DUMP_STATS_AT("before the drawn ticks");
-        else if (drawn == m_from + m_ticks)
+        } else if (drawn == m_from + m_ticks) {
             CALLGRIND_DUMP_STATS_AT("drawn ticks");
+            dumpServerCounts();
+        }
 #else
         (void)drawn;
 #endif
@@ -110,14 +122,29 @@ public:
     void report() const
     {
 #ifdef BENCH_HAVE_CALLGRIND
-        if (RUNNING_ON_VALGRIND && m_drawn.load() >= m_from + m_ticks)
+        if (RUNNING_ON_VALGRIND && m_drawn.load() >= m_from + m_ticks && !m_serverFailed)
             bench::result("ir_window_ticks", m_ticks);
 #endif
     }
 
 private:
+    // The GUI thread waits for the command: nothing more reaches the server until it is done.
+    void dumpServerCounts()
+    {
+        if (m_serverPid == 0)
+            return;
+        syncWithDisplay();
+        const std::string command = "callgrind_control -d " + std::to_string(m_serverPid) + " >/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "bench_spin: the X server's counts could not be dumped\n");
+            m_serverFailed = true;
+        }
+    }
+
     int m_from;
     int m_ticks;
+    long m_serverPid;
+    bool m_serverFailed = false;
     std::atomic<int> m_drawn{0};
 };
 
@@ -317,7 +344,8 @@ int main(int argc, char** argv)
     if (bench::faultIs("earlywork"))
         plantEarlyWork();
     InstructionWindow instructions(static_cast<int>(bench::option(argc, argv, "--ir-from", 10)),
-                                   static_cast<int>(bench::option(argc, argv, "--ir-ticks", 40)));
+                                   static_cast<int>(bench::option(argc, argv, "--ir-ticks", 40)),
+                                   static_cast<long>(bench::option(argc, argv, "--ir-server-pid", 0)));
     const Run run{recorder,
                   phaseUs,
                   static_cast<int>(bench::option(argc, argv, "--settle-ms", 300)),

@@ -109,7 +109,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_startup [--runs N] [--warmup W] LABEL=PROGRAM ...\n");
         return 2;
     }
+    std::int64_t countedFrom = bench::nowNs();
     for (int round = 0; round < warmup + runs; ++round) {
+        if (round == warmup)
+            countedFrom = bench::nowNs();
         for (std::size_t k = 0; k < programs.size(); ++k) {
             Program& program = programs[round % 2 ? programs.size() - 1 - k : k];
             if (!runOnce(program, round >= warmup)) {
@@ -119,6 +122,7 @@ int main(int argc, char** argv)
         }
     }
     bench::result("runs", runs);
+    bench::resultWindow(countedFrom, bench::nowNs());
     for (const Program& program : programs) {
         for (const auto& [key, values] : program.figures)
             bench::result(program.label + "_" + key, median(values));

@@ -46,6 +46,7 @@ void TickRecorder::report() const
 
     bench::resultExact("grid_start_ns", m_start);
     bench::resultExact("period_ns", m_period);
+    bench::resultWindow(m_start, m_wakes.back());
     bench::reportGrid(bench::readAgainstGrid(m_wakes, m_start, m_period));
 
     if (m_cpuNs >= 0) {

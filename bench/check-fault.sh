@@ -82,8 +82,8 @@ late) rows=("Tick lateness behind the grid p50 | 1×" "Tick lateness behind the 
 # The timer on time, the GUI thread late: only the row read from the deadline to the frame sees it.
 guilate) rows=("Deadline to the frame at the X server p50 | 1×") ;;
 busy) rows=("CPU over 10 s spinning, the process and its X server | 1×")
-      [ -s "$work/r/ir.txt" ] && rows+=("Instructions per tick (callgrind, whole process) | 1×") ;;
-restless) rows=("CPU over 10 s at rest | rest" "Timer-thread wake-ups over 10 s at rest | rest") ;;
+      [ -s "$work/r/ir.txt" ] && rows+=("Instructions per tick, the process and its X server (callgrind) | 1×") ;;
+restless) rows=("CPU at rest, per 10 s |" "Timer-thread wake-ups at rest |") ;;
 slowstart) rows=("Start-up to first frame (warm, median of its runs) | start-up") ;;
 bloat) rows=("Peak RSS at first frame | start-up") ;;
 esac

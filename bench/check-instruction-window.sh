@@ -11,14 +11,19 @@ if grep -q __asan_init "$bin/bench_spin"; then
     echo "skipped: a sanitizer build does not run under valgrind"
     exit 77
 fi
-. "$here/../tests/support/private_xvfb.sh"
-export XDG_RUNTIME_DIR=$work
-plain=$(BENCH_FAULT="" "$here/count-instructions.sh" app 1 "$bin" "$work")
-planted=$(BENCH_FAULT=earlywork "$here/count-instructions.sh" app 1 "$bin" "$work")
-plain=${plain#*=}
-planted=${planted#*=}
+command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb not installed"; exit 77; }
+# The count starts an X server of its own; a scratch folder is all it needs from here.
+work=$(mktemp -d)
+chmod 700 "$work"
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
+count() { # FAULT: the process's and its X server's instructions per tick
+    BENCH_FAULT=$1 "$here/count-instructions.sh" app 1 "$bin" "$work" | sed -n 's/^app_z1_ir_per_tick=//p'
+}
+plain=$(count "")
+planted=$(count earlywork)
 echo "instructions per tick: $plain, with the early work planted $planted"
-# Counted, the planted work would add about 3 M a tick to some 25 k.
+# Counted, the planted work would add about 3 M a tick to some 90 k.
 if [ "$planted" -gt $((plain + plain / 10)) ]; then
     echo "FAIL: the count took in work done before its window"
     exit 1

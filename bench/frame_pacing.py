@@ -4,9 +4,8 @@ extension, and reads the frames as the server received them.
 
   frame_pacing.py watch --title TITLE --out RAW [--timeout S]
       Waits for the top-level window named TITLE, then writes the monotonic time (ns) at which
-      each frame's damage reached this process and the frame's damaged area (pixels, the sum of
-      its rectangles), one frame a line, until the window goes away. A frame
-      of three reels is three rectangles: a new frame begins with a rectangle that overlaps one
+      each frame's damage reached this process, one frame a line, until the window goes away. A
+      frame of three reels is three rectangles: a new frame begins with a rectangle that overlaps one
       the current frame already has (the same reel drawn again), or after half a period without
       damage. So a frame the server takes in two goes, preempted between its rectangles, stays
       one frame, and a catch-up frame right behind another is still a frame of its own.
@@ -86,7 +85,7 @@ def watch(args):
     display.sync()
     print("watching", file=sys.stderr, flush=True)
 
-    frames = []  # [time, damaged area]
+    frames = []  # when each frame began to arrive
     last = None
     drawn = []  # the rectangles of the frame being received
     try:
@@ -97,17 +96,16 @@ def watch(args):
                 a = event.area
                 rect = (a.x, a.y, a.x + a.width, a.y + a.height)
                 if last is None or now - last > 15_000_000 or any(overlaps(rect, r) for r in drawn):
-                    frames.append([now, 0])
+                    frames.append(now)
                     drawn = []
                 drawn.append(rect)
-                frames[-1][1] += a.width * a.height
                 last = now
             elif event.type == X.DestroyNotify:
                 break
     except (error.ConnectionClosedError, error.XError):
         pass
     with open(args.out, "w") as out:
-        out.writelines("%d %d\n" % (t, area) for t, area in frames)
+        out.writelines("%d\n" % t for t in frames)
     return 0
 
 
@@ -120,9 +118,8 @@ def nearest_rank(values, q):
 
 
 def read_figures(received, start, period, frames):
-    """The figures of the first `frames` frames (time, area) after start + period / 2."""
-    received = [f for f in received if f[0] > start + period // 2][:frames]
-    times = [f[0] for f in received]
+    """The figures of the first `frames` frames after start + period / 2."""
+    times = [t for t in received if t > start + period // 2][:frames]
     figures = {"server_frames": len(times)}
     late = [(t - start) % period for t in times]
     figures["server_due_p50_us"] = nearest_rank(late, 0.50) / 1e3
@@ -132,7 +129,7 @@ def read_figures(received, start, period, frames):
 
 def figures(args):
     with open(args.raw) as raw:
-        received = [[int(field) for field in line.split()] for line in raw if line.strip()]
+        received = [int(line) for line in raw if line.strip()]
     for key, value in read_figures(received, args.grid_start, args.period, args.frames).items():
         print("%s=%.6g" % (key, value))
     return 0

@@ -11,8 +11,11 @@
 #   copy of it (the twin) and BL-UI at that zoom spin side by side, with BL-floor twice beside
 #   them, each on its own phase of one shared 30 ms grid (3.75 ms or more apart), so their
 #   wake-ups never coincide. The twin against ours is the A/A row of every spinning figure; the
-#   two floors against each other are the floor's own. With the 1x set run the rest probes
-#   (10 s each, doing nothing at all). A figure is the median of the runs.
+#   two floors against each other are the floor's own. A figure is the median of the runs.
+# - Beside each whole run, from its start, the rest probes: the program plays one game, is left
+#   alone for a minute (BENCH_REST_AFTER, 60 s), and then it and BL-UI's window, left as long, are
+#   read over 10 s (BENCH_REST), doing nothing at all, on an X server of their own where no
+#   other window comes or goes.
 # - Every window runs on a private Xvfb that this script starts (-displayfd), each spinning one on
 #   a server of its own whose CPU is counted with it, so a frame is one the X server receives. Beside each spinning window a frame-pacing probe (frame_pacing.py)
 #   watches it from another process through the server's Damage events. The pointer is parked
@@ -21,8 +24,15 @@
 # - Start-up runs alone once a run, program after program (ours twice), under a private Xvfb.
 # - Once a run, the 1x set alone on one processor and the X servers on another, as on a desktop:
 #   the wake-ups a tick costs.
+# - How busy the cores were with work not ours: busy_cores.py samples the cores this script was
+#   given (/proc/stat) and the CPU time of everything it started, the whole timed part through.
+#   Each probe's window whose cores had other work of more than BENCH_OTHER_MAX_PCT (10) % of
+#   one core is dropped from its rows: our whole set takes a few % of a core, so that much more
+#   is work the size of ours or more in the same seconds, and a tick or frame that waits for it
+#   reads late by what it did, not by what we did.
 # - The instructions per tick and per start-up under callgrind (ours twice, as the A/A) run after
-#   the timed ones, never beside them.
+#   the timed ones, never beside them; a tick's are the process's and those of its X server, a
+#   private Xvfb under callgrind too (count-instructions.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,28 +48,33 @@ bin=$build/bench
 results=${BENCH_RESULTS:-$build/results}
 runs=${BENCH_RUNS:-5}
 ticks=${BENCH_TICKS:-500}
+rest=${BENCH_REST:-10}
+rest_after=${BENCH_REST_AFTER:-60}
+other_max=${BENCH_OTHER_MAX_PCT:-10}
 read -r -a zooms <<<"${BENCH_ZOOMS:-1 4}"
 rm -rf "$results"
 mkdir -p "$results"
 
 pids=()
 watch_pids=()
+rest_pids=()
+cores_pid=""
 declare -A xpid xdisp
 stop_more() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${watch_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for name in twin ui; do [ -n "${xpid[$name]:-}" ] && kill "${xpid[$name]}" 2>/dev/null || true; done
+    for pid in "${pids[@]}" "${rest_pids[@]}" "${watch_pids[@]}" $cores_pid; do kill "$pid" 2>/dev/null || true; done
+    for name in twin ui rest; do [ -n "${xpid[$name]:-}" ] && kill "${xpid[$name]}" 2>/dev/null || true; done
 }
 # A private X server for every window, and the scratch folder $work: large enough for three
-# spinning windows at 4x, and the rest probes' windows apart from them.
+# spinning windows at 4x.
 XVFB_SCREEN=1600x1200x24
 . tests/support/private_xvfb.sh
 xpid[app]=$xvfb_pid
 xdisp[app]=$DISPLAY
-# Each spinning window on an X server of its own (the program's also has the rest and start-up
-# windows, which draw nothing while it spins): what the server does for a window is counted with
-# it, as the player's machine pays for both.
-for name in twin ui; do
+# Each spinning window on an X server of its own (the program's also has the start-up windows,
+# which run alone): what the server does for a window is counted with it, as the player's machine
+# pays for both. The rest windows have one of their own, so that no window of another probe
+# appears or goes over them and wakes them.
+for name in twin ui rest; do
     exec 5>"$work/display.$name"
     Xvfb -displayfd 5 -screen 0 "$XVFB_SCREEN" -nolisten tcp -noreset >"$work/xvfb.$name.log" 2>&1 &
     xpid[$name]=$!
@@ -69,7 +84,7 @@ for name in twin ui; do
     xdisp[$name]=":$(cat "$work/display.$name")"
 done
 export QT_QPA_PLATFORM=xcb
-for name in app twin ui; do
+for name in app twin ui rest; do
     DISPLAY=${xdisp[$name]} xdotool mousemove 800 1199 2>/dev/null \
         || echo "warning: no xdotool: the pointer stays at the centre" >&2
 done
@@ -93,7 +108,14 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
     echo "os=$(. /etc/os-release && echo "$PRETTY_NAME")"
     echo "date=$(date -u +%Y-%m-%d)"
     echo "loadavg=$(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "cpus=$(/usr/bin/python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0)))))')"
+    echo "other_work_max_pct=$other_max"
 } >"$results/machine.txt"
+
+# How busy the cores are, sampled from now to the end of the timed part (see above).
+cores=$results/cores.txt
+/usr/bin/python3 bench/busy_cores.py watch --root $$ --out "$cores" &
+cores_pid=$!
 
 # Runs a probe in the background, its figures into a file; waits are bounded by timeout.
 probe() { # OUTPUT PROGRAM ARGS...
@@ -110,15 +132,30 @@ wait_all() {
     [ "$failed" = 0 ] || echo "warning: a probe failed; its figures show as n/a" >&2
 }
 
-# One spinning set at one zoom: ours, its twin and BL-UI, with BL-floor twice; the rest probes
-# beside the 1x set.
+# The rest probes, beside a whole run: the program after one game, and BL-UI's window.
+rest_start() { # DIR
+    mkdir -p "$1"
+    local which program
+    for which in app qt; do
+        program=$bin/bench_app
+        [ "$which" = qt ] && program=$bin/bench_bl_qt
+        DISPLAY=${xdisp[rest]} timeout $((rest_after + rest + 60)) "$program" --rest "$rest" --rest-after "$rest_after" \
+            >"$1/rest_$which.txt" 2>"$1/rest_$which.txt.log" &
+        rest_pids+=($!)
+    done
+}
+
+rest_wait() {
+    local failed=0
+    for pid in "${rest_pids[@]}"; do wait "$pid" || failed=1; done
+    rest_pids=()
+    [ "$failed" = 0 ] || echo "warning: a rest probe failed; its figures show as n/a" >&2
+}
+
+# One spinning set at one zoom: ours, its twin and BL-UI, with BL-floor twice.
 spin() { # DIR ZOOM
     local dir=$1 z=$2 which grid
     mkdir -p "$dir"
-    if [ "$z" = 1 ]; then
-        probe "$dir/rest_app.txt" "$bin/bench_app" --rest 10
-        probe "$dir/rest_qt.txt" "$bin/bench_bl_qt" --rest 10
-    fi
     probe "$dir/floor.z$z.txt" "$bin/bench_timer" floor --phase-us 7500 --ticks "$ticks"
     probe "$dir/floor2.z$z.txt" "$bin/bench_timer" floor --phase-us 0 --ticks "$ticks"
     for which in ui app twin; do
@@ -176,15 +213,32 @@ startups() { # DIR
         || echo "warning: start-up runs failed" >&2
 }
 
-echo "== $runs runs of $ticks ticks at zoom ${zooms[*]}, the start-ups and the set alone"
-echo "   (about $((runs * (${#zooms[@]} * (ticks * 30 / 1000 + 3) + ticks * 30 / 1000 + 3 + 10))) s)"
+run_s=$((${#zooms[@]} * (ticks * 30 / 1000 + 3) + ticks * 30 / 1000 + 3 + 10))
+[ "$run_s" -lt $((rest_after + rest + 5)) ] && run_s=$((rest_after + rest + 5))
+echo "== $runs runs of $ticks ticks at zoom ${zooms[*]}, the start-ups, the set alone and ${rest} s at rest ${rest_after} s after a game"
+echo "   (about $((runs * run_s)) s)"
 for r in $(seq "$runs"); do
+    rest_start "$results/run$r/idle"
     for i in "${!zooms[@]}"; do
         z=${zooms[$(((i + r - 1) % ${#zooms[@]}))]}
         spin "$results/run$r/idle" "$z"
     done
     startups "$results/run$r/idle"
     alone "$results/run$r/idle"
+    rest_wait
+done
+
+# The other work's share of the cores over each probe's window; a frame-pacing probe's figures
+# are read over the window of the probe it watched. One sample more first, past the last window.
+sleep 1.5
+kill "$cores_pid" 2>/dev/null || true
+wait "$cores_pid" 2>/dev/null || true
+cores_pid=""
+for figures in "$results"/run*/idle/*.txt; do
+    name=$(basename "$figures")
+    window=$figures
+    [[ "$name" == server_* ]] && window=$(dirname "$figures")/${name#server_}
+    [ -f "$window" ] && /usr/bin/python3 bench/busy_cores.py share "$cores" "$window" >>"$figures" || true
 done
 
 # Instructions of a whole start-up, to the first frame on the X server and the exit after it:

@@ -9,15 +9,18 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The window, shown and active, so its keys reach it as a user's keys do.
+// The window, shown and active, so its keys reach it as a user's keys do. Shown on the screen
+// first, as a player's window always is before it goes: weston 14 can crash on windows that come
+// and go before it has shown them.
 struct ActiveWindow : Window {
-    ActiveWindow() { EXPECT_TRUE(activateForTest(*form)); }
+    ActiveWindow() { EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()) && activateForTest(*form)); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), key, modifiers);
@@ -237,7 +240,7 @@ TEST(Keys, AfterTheAboutBoxTheKeyboardIsTheStopButtonsAgain)
     QTimer::singleShot(0, w.form.get(), [&] {
         if (auto* dialog = qobject_cast<TFhelp*>(QApplication::activeModalWidget())) {
             // The box has the keyboard, as the desktop gives it (a headless compositor would not).
-            opened = activateForTest(*dialog);
+            opened = QTest::qWaitForWindowExposed(dialog) && activateForTest(*dialog);
             dialog->close();
         }
     });

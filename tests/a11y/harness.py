@@ -48,6 +48,14 @@ def start_accessibility_bus():
     raise SystemExit("FAIL: the AT-SPI bus did not start")
 
 
+def say_screen_reader_on():
+    """Sets the bus's settings as a screen reader sets them when it starts."""
+    for setting in ("IsEnabled", "ScreenReaderEnabled"):
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:" + setting,
+                        "variant:boolean:true"], check=True, capture_output=True)
+
+
 # Reading the bus, once start_accessibility_bus() has made one: pyatspi connects when imported.
 
 def pump(seconds):

@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from harness import check, failures, start, start_accessibility_bus, stop_all
+from harness import check, failures, say_screen_reader_on, start, start_accessibility_bus, stop_all
 
 program = sys.argv[1]
 work = tempfile.mkdtemp()
@@ -26,10 +26,8 @@ os.environ.pop("WAYLAND_DISPLAY", None)
 os.environ.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
 
 start_accessibility_bus()
-for setting in () if "--reader-off" in sys.argv else ("IsEnabled", "ScreenReaderEnabled"):
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:" + setting,
-                    "variant:boolean:true"], check=True, capture_output=True)
+if "--reader-off" not in sys.argv:
+    say_screen_reader_on()
 start(["/usr/bin/python3", "-c", """
 import pyatspi
 pyatspi.Registry.registerEventListener(lambda event: None, "object:state-changed", "focus:", "window:activate")

@@ -37,10 +37,7 @@ if "--reader" in sys.argv:
     sys.path.insert(0, a11y)
     import harness
     harness.start_accessibility_bus()
-    for setting in ("IsEnabled", "ScreenReaderEnabled"):
-        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:" + setting,
-                        "variant:boolean:true"], check=True, capture_output=True)
+    harness.say_screen_reader_on()
     reader = harness.start(["/usr/bin/python3", "-B", os.path.join(a11y, "reader_on_the_bus.py")],
                            stdout=subprocess.PIPE, text=True)
     if reader.stdout.readline().strip() != "listening":
@@ -84,7 +81,7 @@ POOL = ([("g",)] * 14 + [("1",), ("2",), ("3",)] * 4 + [("space",)] * 6 + [("Ret
         + [("Control_L", "q"), ("Alt_L", "q"), ("Alt_L", "a"), ("Alt_L", "g"), ("Control_L", "g"),
            ("Shift_L", "g"), ("F1",)])
 # Clicks, by weight: the Go button, the stop buttons, anywhere in the client area.
-CLICKS = [("click", "go")] * 8 + [("click", "stop")] * 10 + [("click", "anywhere")] * 4
+CLICKS = ["go"] * 8 + ["stop"] * 10 + ["anywhere"] * 4
 
 
 def keycode(name):
@@ -248,7 +245,7 @@ recent = []
 game = Game(1)
 while counts["keys"] < total:
     if clicks and rng.random() < 0.25:
-        where = rng.choice(CLICKS)[1]
+        where = rng.choice(CLICKS)
         game.click(where)
         recent = (recent + ["click " + where])[-40:]
         counts["clicks"] = counts.get("clicks", 0) + 1
